@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what the project needs on Debian 12: `deps.sh build` for building and
+# running the magnifier, `deps.sh test` for that plus everything the tests use.
+set -euo pipefail
+what=${1:-build}
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
+       fonts-ipafont-gothic qt6-translations-l10n)
+test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
+      libbenchmark-dev)
+pkgs=("${build[@]}")
+[ "$what" = test ] && pkgs+=("${test[@]}")
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
