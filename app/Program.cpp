@@ -1,0 +1,11 @@
+#include "app/Program.h"
+
+namespace app {
+
+Program::Program(platform::Engine& engine)
+    : engine_(engine), form1Window(engine.createForm(core::Form1::design())),
+      form3Window(engine.createForm(core::Form3::design())),
+      form3(*form3Window, *form1Window, shared),
+      form1(*form1Window, *form3Window, engine, shared) {}
+
+} // namespace app

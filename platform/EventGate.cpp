@@ -1,0 +1,21 @@
+#include "platform/EventGate.h"
+
+#include "platform/Failure.h"
+
+#include <cstdio>
+
+namespace platform {
+
+void EventGate::deliver(const std::string& source, const Event& handler) {
+    if (ended_ || !handler)
+        return;
+    try {
+        handler();
+    } catch (const Failure& failure) {
+        std::string key = source + ": " + failure.what();
+        if (reported_.insert(key).second)
+            std::fprintf(stderr, "quorvel: %s\n", key.c_str());
+    }
+}
+
+} // namespace platform

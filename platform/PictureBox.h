@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Pixels.h"
+
+#include <string>
+
+namespace platform {
+
+// The drawing context of a picture area: its persistent image.
+class DrawingContext {
+public:
+    virtual ~DrawingContext() = default;
+    [[nodiscard]] virtual PixelView pixels() = 0;
+    // Tells the owner which part was drawn, so only that part is repainted.
+    virtual void drawn(Rect area) = 0;
+};
+
+// A picture area with a persistent image (AutoRedraw on) and no border, so its
+// outer size, inner size and image size are one. The image logic is the same on
+// every backend; a backend hears of changes through the protected hooks.
+class PictureBox : private DrawingContext {
+public:
+    PictureBox(std::string name, int width, int height, Pixel backColor);
+    ~PictureBox() override = default;
+    PictureBox(const PictureBox&) = delete;
+    PictureBox& operator=(const PictureBox&) = delete;
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] int Width() const;
+    [[nodiscard]] int Height() const;
+    // Sizes are in the container's pixels; a negative size is refused, a fraction
+    // rounds half to even.
+    void setWidth(double pixels);
+    void setHeight(double pixels);
+
+    [[nodiscard]] DrawingContext& hDC();
+    [[nodiscard]] ConstPixelView Image() const;
+    // Repaints the persistent image with the picture (none: the back colour),
+    // wiping what was drawn.
+    void setPicture(const Bitmap* picture);
+    // The whole picture, stretched into (x, y, width, height) by nearest neighbour.
+    void PaintPicture(ConstPixelView picture, double x, double y, double width, double height);
+
+    [[nodiscard]] Pixel backColor() const { return backColor_; }
+
+protected:
+    // Called before every operation: a backend may refuse it with a Failure.
+    virtual void willRun(const char* /*operation*/) {}
+    virtual void resized() {}
+    virtual void changed(Rect /*area*/) {}
+
+private:
+    PixelView pixels() override { return image_.view(); }
+    void drawn(Rect area) override { changed(area); }
+    void resizeTo(int width, int height);
+
+    std::string name_;
+    Pixel backColor_;
+    Bitmap image_;
+};
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/Pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.right(), b.right());
+    const int y1 = std::min(a.bottom(), b.bottom());
+    if (x1 <= x0 || y1 <= y0)
+        return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Bitmap::Bitmap(int width, int height, Pixel fill)
+    : width_(width), height_(height), pixels_(std::size_t(width) * std::size_t(height), fill) {}
+
+void Bitmap::resize(int width, int height, Pixel fill) {
+    if (width == width_ && height == height_)
+        return;
+    std::vector<Pixel> next(std::size_t(width) * std::size_t(height), fill);
+    const int w = std::min(width, width_);
+    const int h = std::min(height, height_);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(next.data() + std::size_t(y) * width, pixels_.data() + std::size_t(y) * width_,
+                    std::size_t(w) * sizeof(Pixel));
+    pixels_ = std::move(next);
+    width_ = width;
+    height_ = height;
+}
+
+void Bitmap::fill(Pixel colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+
+Bitmap Bitmap::copyOf(ConstPixelView source) {
+    Bitmap copy(source.width, source.height, 0);
+    for (int y = 0; y < source.height; ++y)
+        std::memcpy(copy.pixels_.data() + std::size_t(y) * source.width, source.row(y),
+                    std::size_t(source.width) * sizeof(Pixel));
+    return copy;
+}
+
+void fillRect(PixelView target, Rect area, Pixel colour) {
+    const Rect r = intersect(area, {0, 0, target.width, target.height});
+    for (int y = r.y; y < r.bottom(); ++y)
+        std::fill_n(target.row(y) + r.x, r.width, colour);
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/sim/SimEngine.h"
+
+#include <algorithm>
+
+namespace sim {
+
+SimEngine::SimEngine() : screen_(failures), clipboard_(failures) {}
+
+std::unique_ptr<platform::Form> SimEngine::createForm(const platform::FormDesign& design) {
+    return std::make_unique<SimForm>(design, *this);
+}
+
+int SimEngine::run(platform::Form& startup) {
+    startup.Show();
+    return 0;
+}
+
+void SimEngine::End() {
+    gate_.end();
+    for (SimForm* f : forms_)
+        f->close();
+}
+
+void SimEngine::forget(SimForm* form) { std::erase(forms_, form); }
+
+void SimEngine::advance(int ms) {
+    for (int i = 0; i < ms && !gate_.ended(); ++i) {
+        ++now_;
+        for (std::size_t f = 0; f < forms_.size(); ++f) { // a tick may load another form
+            for (auto& t : forms_[f]->timers) {
+                if (t->due < 0 || now_ < t->due)
+                    continue;
+                t->due += t->Interval();
+                gate_.deliver(forms_[f]->name() + "." + t->name + "_Timer", t->Timer_);
+            }
+        }
+    }
+}
+
+platform::Pixel SimEngine::patternPixel(int x, int y) {
+    const unsigned b = (unsigned(x >> 8) & 0x0Fu) | ((unsigned(y >> 8) & 0x0Fu) << 4);
+    return 0xFF000000u | ((unsigned(x) & 0xFFu) << 16) | ((unsigned(y) & 0xFFu) << 8) | b;
+}
+
+void SimEngine::paintPattern(int width, int height) {
+    screen_.pixels = platform::Bitmap(width, height, 0);
+    platform::PixelView v = screen_.pixels.view();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            v.row(y)[x] = patternPixel(x, y);
+}
+
+} // namespace sim

@@ -1,0 +1,171 @@
+#include "platform/sim/SimForm.h"
+
+#include "platform/Failure.h"
+#include "platform/Units.h"
+#include "platform/sim/SimEngine.h"
+
+#include <type_traits>
+
+namespace sim {
+
+using platform::Failure;
+using platform::kTwipsPerPixel;
+using platform::toInt32;
+
+SimPictureBox::SimPictureBox(const platform::PictureBoxDesign& design, FailurePlan& failures)
+    : PictureBox(design.name, toInt32(design.rect.width / kTwipsPerPixel),
+                 toInt32(design.rect.height / kTwipsPerPixel), platform::toPixel(design.backColor)),
+      failures_(failures) {}
+
+void SimPictureBox::willRun(const char* operation) { failures_.check(name() + "." + operation); }
+
+SimForm::SimForm(const platform::FormDesign& design, SimEngine& engine)
+    : design_(design), engine_(engine) {
+    const Frame& f = engine.frame;
+    const int top = f.top + (design.menus.empty() ? 0 : f.menuBar);
+    left_ = design.client.left - f.left * kTwipsPerPixel;
+    top_ = design.client.top - top * kTwipsPerPixel;
+    width_ = design.client.width + (f.left + f.right) * kTwipsPerPixel;
+    height_ = design.client.height + (top + f.bottom) * kTwipsPerPixel;
+    for (const auto& control : design.controls) {
+        std::visit(
+            [&](const auto& c) {
+                using T = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<T, platform::TimerDesign>)
+                    timers.push_back(std::make_unique<SimTimer>(c.name, c.interval));
+                else if constexpr (std::is_same_v<T, platform::PictureBoxDesign>)
+                    pictures_.emplace_back(c.name,
+                                           std::make_unique<SimPictureBox>(c, engine.failures));
+                else if constexpr (std::is_same_v<T, platform::CommandButtonDesign>)
+                    buttons_.emplace_back(c.name, std::make_unique<SimButton>());
+                else if constexpr (std::is_same_v<T, platform::LabelDesign>)
+                    labels_.emplace_back(c.name, std::make_unique<SimLabel>(c.caption));
+            },
+            control);
+    }
+    for (const auto& m : design.menus)
+        menus_.emplace_back(m.name, std::make_unique<SimMenuItem>());
+    engine.registerForm(this);
+}
+
+SimForm::~SimForm() { engine_.forget(this); }
+
+void SimForm::check(const char* operation) const {
+    engine_.failures.check(design_.name + "." + operation);
+}
+
+double SimForm::Left() const { return check("Left"), left_; }
+double SimForm::Top() const { return check("Top"), top_; }
+double SimForm::Width() const { return check("Width"), width_; }
+double SimForm::Height() const { return check("Height"), height_; }
+int SimForm::WindowState() const { return check("WindowState"), state_; }
+
+void SimForm::Show(int modal) {
+    check("Show");
+    ++showCalls;
+    if (!loaded_) {
+        loaded_ = true;
+        for (auto& t : timers)
+            t->due = engine_.now() + t->Interval();
+        engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
+    }
+    modal_ = modal == 1;
+    if (visible_)
+        return;
+    visible_ = true;
+    engine_.mapped.push_back(design_.name);
+    if (!shown_) {
+        shown_ = true;
+        engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);
+    }
+}
+
+void SimForm::Hide() {
+    check("Hide");
+    ++hideCalls;
+    visible_ = false;
+}
+
+bool SimForm::Visible() const { return check("Visible"), visible_; }
+
+void SimForm::setVisible(bool visible) {
+    check("setVisible");
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+void SimForm::Unload() {
+    if (!loaded_)
+        return;
+    engine_.gate().deliver(design_.name + ".Form_Unload", Form_Unload);
+    close();
+}
+
+void SimForm::close() {
+    loaded_ = visible_ = shown_ = modal_ = false;
+    for (auto& t : timers)
+        t->due = -1;
+}
+
+const platform::Bitmap* SimForm::Picture() const { return check("Picture"), nullptr; }
+
+template <typename T>
+T& SimForm::find(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items,
+                 std::string_view name) {
+    for (auto& [n, item] : items)
+        if (n == name)
+            return *item;
+    throw Failure(design_.name + " has no control " + std::string(name));
+}
+
+platform::Timer& SimForm::timer(std::string_view name) {
+    for (auto& t : timers)
+        if (t->name == name)
+            return *t;
+    throw Failure(design_.name + " has no timer " + std::string(name));
+}
+
+platform::PictureBox& SimForm::pictureBox(std::string_view name) { return find(pictures_, name); }
+SimPictureBox& SimForm::simPictureBox(std::string_view name) { return find(pictures_, name); }
+platform::MenuItem& SimForm::menu(std::string_view name) { return find(menus_, name); }
+platform::CommandButton& SimForm::button(std::string_view name) { return find(buttons_, name); }
+platform::Label& SimForm::label(std::string_view name) { return find(labels_, name); }
+
+void SimForm::moveTo(double leftTwips, double topTwips) {
+    left_ = leftTwips;
+    top_ = topTwips;
+}
+
+void SimForm::resizeTo(double widthTwips, double heightTwips) {
+    if (widthTwips == width_ && heightTwips == height_)
+        return;
+    width_ = widthTwips;
+    height_ = heightTwips;
+    resized();
+}
+
+void SimForm::setWindowState(int state) {
+    if (state == state_)
+        return;
+    state_ = state;
+    resized();
+}
+
+void SimForm::resized() {
+    if (loaded_ && shown_)
+        engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);
+}
+
+void SimForm::clickMenu(std::string_view name) {
+    auto& item = find(menus_, name);
+    engine_.gate().deliver(design_.name + "." + std::string(name) + "_Click", item.Click);
+}
+
+void SimForm::clickButton(std::string_view name) {
+    auto& b = find(buttons_, name);
+    engine_.gate().deliver(design_.name + "." + std::string(name) + "_Click", b.Click);
+}
+
+} // namespace sim

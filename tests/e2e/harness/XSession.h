@@ -1,0 +1,66 @@
+#pragma once
+
+#include "harness/Geometry.h"
+#include "harness/Process.h"
+#include "harness/TempDir.h"
+#include "harness/Wait.h"
+#include "harness/Xcb.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::e2e {
+
+struct XSessionOptions {
+    int width = 1280;
+    int height = 1024;
+    bool windowManager = true;
+    std::vector<std::string> extraXvfbArgs; // e.g. {"-extension", "MIT-SHM"}
+    std::chrono::milliseconds startBound = 30s;
+};
+
+// A private X server (Xvfb on a display it picks itself, so parallel tests never clash), normally
+// with openbox managing it, and the root painted with patternPixel(). Ready to use once
+// constructed; throws with the server's or window manager's own complaint if it cannot start.
+class XSession {
+public:
+    explicit XSession(XSessionOptions options = {});
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& display() const { return display_; }
+    // For programs started on this display: DISPLAY, and a private HOME and XDG dirs so that
+    // neither the user's settings nor those of an earlier test leak in.
+    Environment env() const;
+    xcb_connection_t* connection() const { return connection_.get(); }
+    xcb_window_t root() const { return rootOf(connection()); }
+    Rect screenRect() const { return {0, 0, options_.width, options_.height}; }
+    // Private directory for files a test needs; removed with the session.
+    const std::filesystem::path& dir() const { return dir_.path(); }
+
+    pid_t serverPid() const { return server_->pid(); }
+    std::optional<pid_t> windowManagerPid() const;
+
+    // A program on this display, with env() plus `extra`.
+    Process launch(std::vector<std::string> args, const Environment& extra = {}) const;
+    // A short-lived tool on this display, run to completion.
+    CommandResult run(std::vector<std::string> args, std::chrono::milliseconds bound = kPatience) const;
+
+private:
+    void startServer();
+    void startWindowManager();
+    void shutDown();
+
+    XSessionOptions options_;
+    TempDir dir_;
+    std::optional<Process> server_;
+    std::string display_;
+    Connection connection_;
+    std::optional<Process> windowManager_;
+};
+
+} // namespace quorvel::e2e
