@@ -1,0 +1,42 @@
+#include "platform/qt/QtControls.h"
+
+#include "platform/Units.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace platform::qt {
+
+QRect pixelsOf(const TwipsRect& r) {
+    return {toInt32(r.left / kTwipsPerPixel), toInt32(r.top / kTwipsPerPixel),
+            toInt32(r.width / kTwipsPerPixel), toInt32(r.height / kTwipsPerPixel)};
+}
+
+QtTimer::QtTimer(const TimerDesign& design, QObject* owner)
+    : name_(design.name), timer_(new QTimer(owner)) {
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setInterval(design.interval);
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+    const ConstPixelView image = box_.Image();
+    // Wraps the persistent image without copying it; drawn at 1:1.
+    const QImage frame(reinterpret_cast<const uchar*>(image.bits), image.width, image.height,
+                       qsizetype(image.stride * qsizetype(sizeof(Pixel))), QImage::Format_RGB32);
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.drawImage(dirty.topLeft(), frame, dirty);
+}
+
+QtPictureBox::QtPictureBox(const PictureBoxDesign& design, QWidget* parent)
+    : PictureBox(design.name, toInt32(design.rect.width / kTwipsPerPixel),
+                 toInt32(design.rect.height / kTwipsPerPixel), toPixel(design.backColor)),
+      widget_(new PictureWidget(parent, *this)) {
+    widget_->setGeometry(pixelsOf(design.rect));
+}
+
+void QtPictureBox::resized() { widget_->resize(Width(), Height()); }
+
+void QtPictureBox::changed(Rect area) { widget_->update(area.x, area.y, area.width, area.height); }
+
+} // namespace platform::qt

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/Design.h"
+#include "platform/PictureBox.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform::qt {
+
+class QtTimer final : public Timer {
+public:
+    QtTimer(const TimerDesign& design, QObject* owner);
+    [[nodiscard]] int Interval() const override { return timer_->interval(); }
+    [[nodiscard]] const std::string& name() const { return name_; }
+    QTimer& timer() { return *timer_; }
+
+private:
+    std::string name_;
+    QTimer* timer_; // owned by the form's window
+};
+
+class QtMenuItem final : public MenuItem {};
+class QtButton final : public CommandButton {};
+
+class QtLabel final : public Label {
+public:
+    explicit QtLabel(QLabel* label) : label_(label) {}
+    [[nodiscard]] std::string Caption() const override { return label_->text().toStdString(); }
+
+private:
+    QLabel* label_;
+};
+
+// Shows a picture area's persistent image on screen, 1:1, repainting only what changed.
+class PictureWidget final : public QWidget {
+public:
+    PictureWidget(QWidget* parent, const PictureBox& box) : QWidget(parent), box_(box) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const PictureBox& box_;
+};
+
+class QtPictureBox final : public PictureBox {
+public:
+    QtPictureBox(const PictureBoxDesign& design, QWidget* parent);
+
+protected:
+    void resized() override;
+    void changed(Rect area) override;
+
+private:
+    PictureWidget* widget_; // owned by the client area
+};
+
+[[nodiscard]] QRect pixelsOf(const TwipsRect& rect);
+
+} // namespace platform::qt

@@ -1,0 +1,112 @@
+#include "platform/qt/QtEngine.h"
+
+#include "platform/qt/QtForm.h"
+#include "platform/qt/X11Hints.h"
+#include "platform/qt/XcbScreen.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform::qt {
+
+namespace {
+
+// Everything on the forms is fixed in pixels, so the toolkit must not scale.
+void fixOnePixelPerPixel() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    qputenv("QT_QPA_PLATFORM", "xcb"); // the screen is read through X11
+}
+
+xcb_window_t rootWindow(xcb_connection_t* connection) {
+    int screenNumber = 0;
+    int displayNumber = 0;
+    char* host = nullptr;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (xcb_parse_display(display.constData(), &host, &displayNumber, &screenNumber))
+        std::free(host);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && it.rem > 1; ++i)
+        xcb_screen_next(&it);
+    return it.data->root;
+}
+
+Rect screenRect() {
+    const QRect r = QGuiApplication::primaryScreen()->virtualGeometry().united(QRect(0, 0, 1, 1));
+    return {0, 0, r.right() + 1, r.bottom() + 1};
+}
+
+} // namespace
+
+bool FrameExtentsWatcher::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* property = static_cast<xcb_property_notify_event_t*>(message);
+    if (property->atom != atom_)
+        return false;
+    for (QtForm* form : forms_) {
+        QMainWindow& window = form->window();
+        if (window.internalWinId() == property->window)
+            // queued, so Qt has taken in the new frame before the form looks
+            QMetaObject::invokeMethod(
+                &window, [form] { form->sizeOrStateMayHaveChanged(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+QtEngine::QtEngine(int& argc, char** argv) {
+    fixOnePixelPerPixel();
+    app_ = std::make_unique<QApplication>(argc, argv);
+    QFont font = QApplication::font();
+    font.setPixelSize(12); // 9 points at 96 dpi, whatever the display's dpi
+    QApplication::setFont(font);
+    auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
+    connection_ = x11->connection();
+    frameWatcher_ = std::make_unique<FrameExtentsWatcher>(frameExtentsAtom(connection_), forms_);
+    app_->installNativeEventFilter(frameWatcher_.get());
+}
+
+QtEngine::~QtEngine() {
+    if (app_)
+        app_->removeNativeEventFilter(frameWatcher_.get());
+}
+
+std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
+    return std::make_unique<QtForm>(design, *this);
+}
+
+Screen& QtEngine::screen() {
+    if (!screen_)
+        screen_ = std::make_unique<XcbScreen>(connection_, rootWindow(connection_), screenRect);
+    return *screen_;
+}
+
+int QtEngine::run(Form& startup) {
+    startup.Show();
+    if (gate_.ended())
+        return 0;
+    return QApplication::exec();
+}
+
+void QtEngine::End() {
+    if (gate_.ended())
+        return;
+    gate_.end();
+    for (QtForm* form : forms_)
+        form->close();
+    QCoreApplication::exit(0); // a normal teardown hands the clipboard to a manager
+}
+
+void QtEngine::forget(QtForm* form) { std::erase(forms_, form); }
+
+} // namespace platform::qt

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Engine.h"
+#include "platform/EventGate.h"
+#include "platform/qt/QtClipboard.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <memory>
+#include <vector>
+
+class QApplication;
+struct xcb_connection_t;
+
+namespace platform::qt {
+
+class QtForm;
+class XcbScreen;
+
+// Hears the window manager report a frame, which changes a form's outer size
+// without any change of its client area.
+class FrameExtentsWatcher final : public QAbstractNativeEventFilter {
+public:
+    FrameExtentsWatcher(std::uint32_t atom, const std::vector<QtForm*>& forms)
+        : atom_(atom), forms_(forms) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+private:
+    std::uint32_t atom_;
+    const std::vector<QtForm*>& forms_;
+};
+
+// The forms engine on Qt 6 Widgets and X11. One pixel is one screen pixel: the
+// toolkit's high-DPI scaling is off for this program, so 15 twips per pixel holds
+// on every display.
+class QtEngine final : public Engine {
+public:
+    QtEngine(int& argc, char** argv);
+    ~QtEngine() override;
+
+    std::unique_ptr<Form> createForm(const FormDesign& design) override;
+    Screen& screen() override;
+    Clipboard& clipboard() override { return clipboard_; }
+    int run(Form& startup) override;
+    void End() override;
+
+    EventGate& gate() { return gate_; }
+    [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
+    void registerForm(QtForm* form) { forms_.push_back(form); }
+    void forget(QtForm* form);
+
+private:
+    std::unique_ptr<QApplication> app_;
+    xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
+    std::unique_ptr<XcbScreen> screen_;
+    QtClipboard clipboard_;
+    EventGate gate_;
+    std::vector<QtForm*> forms_;
+    std::unique_ptr<FrameExtentsWatcher> frameWatcher_;
+};
+
+} // namespace platform::qt

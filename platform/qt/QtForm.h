@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/Design.h"
+#include "platform/Form.h"
+#include "platform/qt/QtControls.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <vector>
+
+class QEventLoop;
+
+namespace platform::qt {
+
+class QtEngine;
+class QtForm;
+
+// The top-level window of a form; its client area is the central widget, below
+// the menu bar where the form has one.
+class FormWindow final : public QMainWindow {
+public:
+    explicit FormWindow(QtForm& form) : form_(form) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QtForm& form_;
+};
+
+class QtForm final : public Form {
+public:
+    QtForm(const FormDesign& design, QtEngine& engine);
+    ~QtForm() override;
+
+    double Left() const override;
+    double Top() const override;
+    double Width() const override;
+    double Height() const override;
+    int WindowState() const override;
+    void Show(int modal = 0) override;
+    void Hide() override;
+    bool Visible() const override;
+    void setVisible(bool visible) override;
+    void Unload() override;
+    const Bitmap* Picture() const override { return nullptr; }
+    Timer& timer(std::string_view name) override;
+    PictureBox& pictureBox(std::string_view name) override;
+    MenuItem& menu(std::string_view name) override;
+    CommandButton& button(std::string_view name) override;
+    Label& label(std::string_view name) override;
+
+    [[nodiscard]] const FormDesign& design() const { return design_; }
+    [[nodiscard]] QMainWindow& window() { return *window_; }
+    // Delivers Form_Resize when the outer size or the state differs from the last one
+    // delivered; the window manager's frame arriving counts as a change of size.
+    void sizeOrStateMayHaveChanged();
+    // The window asks to close: a form without a control box refuses.
+    bool closeRequested();
+    // The program ended: close without any event of its own.
+    void close();
+
+private:
+    void build();
+    void buildControls(QWidget* client);
+    void buildMenus();
+    void placeClientArea();
+    void load();
+    void runModal();
+    [[nodiscard]] QRect outer() const;
+
+    FormDesign design_;
+    QtEngine& engine_;
+    std::unique_ptr<FormWindow> window_;
+    bool loaded_ = false;
+    bool shown_ = false;
+    QSize lastSize_;
+    int lastState_ = -1;
+    QEventLoop* modalLoop_ = nullptr;
+    std::vector<std::unique_ptr<QtTimer>> timers_;
+    std::vector<std::unique_ptr<QtPictureBox>> pictures_;
+    std::vector<std::pair<std::string, std::unique_ptr<QtMenuItem>>> menus_;
+    std::vector<std::pair<std::string, std::unique_ptr<QtButton>>> buttons_;
+    std::vector<std::pair<std::string, std::unique_ptr<QtLabel>>> labels_;
+};
+
+} // namespace platform::qt
