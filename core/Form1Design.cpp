@@ -21,6 +21,7 @@ const platform::FormDesign& Form1::design() {
             {
                 TimerDesign{"Timer1", 1},
                 PictureBoxDesign{"Picture2", {0, 0, 4575, 4455}},
+                CommonDialogDesign{"CommonDialog1"}, // inside the view; it shows nothing
                 PictureBoxDesign{"Picture1", {0, 4680, 4530, 2520}},
             },
         .menus =

@@ -66,6 +66,11 @@ struct CommandButtonDesign {
     std::string caption;
 };
 
+// A control with no visible presence.
+struct CommonDialogDesign {
+    std::string name;
+};
+
 // A menu entry: level 0 stands on the menu bar, level 1 under the last level-0
 // entry before it; the caption "-" is a separator. "&" marks the access key.
 struct MenuDesign {
@@ -74,8 +79,8 @@ struct MenuDesign {
     int level = 0;
 };
 
-using ControlDesign =
-    std::variant<TimerDesign, PictureBoxDesign, ImageDesign, LabelDesign, CommandButtonDesign>;
+using ControlDesign = std::variant<TimerDesign, PictureBoxDesign, ImageDesign, LabelDesign,
+                                   CommandButtonDesign, CommonDialogDesign>;
 
 struct FormDesign {
     std::string name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CommonDialog.h"
 #include "platform/Controls.h"
 #include "platform/Event.h"
 #include "platform/PictureBox.h"
@@ -38,6 +39,7 @@ public:
     [[nodiscard]] virtual MenuItem& menu(std::string_view name) = 0;
     [[nodiscard]] virtual CommandButton& button(std::string_view name) = 0;
     [[nodiscard]] virtual Label& label(std::string_view name) = 0;
+    [[nodiscard]] virtual CommonDialog& commonDialog(std::string_view name) = 0;
 
     Event Form_Load;
     Event Form_Resize;

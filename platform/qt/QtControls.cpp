@@ -1,6 +1,7 @@
 #include "platform/qt/QtControls.h"
 
 #include "platform/Units.h"
+#include "platform/qt/HelpViewer.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,6 +18,8 @@ QtTimer::QtTimer(const TimerDesign& design, QObject* owner)
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(design.interval);
 }
+
+void QtCommonDialog::ShowHelp() { showHelp(HelpFile, unsigned(HelpCommand)); }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
     const ConstPixelView image = box_.Image();

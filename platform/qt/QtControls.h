@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CommonDialog.h"
 #include "platform/Controls.h"
 #include "platform/Design.h"
 #include "platform/PictureBox.h"
@@ -24,6 +25,11 @@ private:
 };
 
 class QtMenuItem final : public MenuItem {};
+
+class QtCommonDialog final : public CommonDialog {
+public:
+    void ShowHelp() override;
+};
 class QtButton final : public CommandButton {};
 
 class QtLabel final : public Label {

@@ -5,6 +5,8 @@
 #include "platform/qt/XcbScreen.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QScreen>
 
 #include <xcb/xcb.h>
@@ -70,6 +72,11 @@ QtEngine::QtEngine(int& argc, char** argv) {
     QFont font = QApplication::font();
     font.setPixelSize(12); // 9 points at 96 dpi, whatever the display's dpi
     QApplication::setFont(font);
+    // The toolkit's own texts (message-box buttons, context menus) in Japanese too.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator_.get());
     auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
     connection_ = x11->connection();
     frameWatcher_ = std::make_unique<FrameExtentsWatcher>(frameExtentsAtom(connection_), forms_);

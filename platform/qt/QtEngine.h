@@ -10,6 +10,7 @@
 #include <vector>
 
 class QApplication;
+class QTranslator;
 struct xcb_connection_t;
 
 namespace platform::qt {
@@ -51,6 +52,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QTranslator> translator_;
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::unique_ptr<XcbScreen> screen_;
     QtClipboard clipboard_;

@@ -117,6 +117,8 @@ void QtForm::buildControls(QWidget* client) {
                     label->move(pixelsOf(c.rect).topLeft());
                     label->adjustSize(); // a label sizes itself to its text
                     labels_.emplace_back(c.name, std::make_unique<QtLabel>(label));
+                } else if constexpr (std::is_same_v<T, CommonDialogDesign>) {
+                    dialogs_.emplace_back(c.name, std::make_unique<QtCommonDialog>());
                 } else if constexpr (std::is_same_v<T, CommandButtonDesign>) {
                     auto* push = new QPushButton(QString::fromStdString(c.caption), client);
                     push->setGeometry(pixelsOf(c.rect));
@@ -289,5 +291,8 @@ CommandButton& QtForm::button(std::string_view name) {
     return byName(buttons_, name, design_.name);
 }
 Label& QtForm::label(std::string_view name) { return byName(labels_, name, design_.name); }
+CommonDialog& QtForm::commonDialog(std::string_view name) {
+    return byName(dialogs_, name, design_.name);
+}
 
 } // namespace platform::qt

@@ -52,6 +52,7 @@ public:
     MenuItem& menu(std::string_view name) override;
     CommandButton& button(std::string_view name) override;
     Label& label(std::string_view name) override;
+    CommonDialog& commonDialog(std::string_view name) override;
 
     [[nodiscard]] const FormDesign& design() const { return design_; }
     [[nodiscard]] QMainWindow& window() { return *window_; }
@@ -85,6 +86,7 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<QtMenuItem>>> menus_;
     std::vector<std::pair<std::string, std::unique_ptr<QtButton>>> buttons_;
     std::vector<std::pair<std::string, std::unique_ptr<QtLabel>>> labels_;
+    std::vector<std::pair<std::string, std::unique_ptr<QtCommonDialog>>> dialogs_;
 };
 
 } // namespace platform::qt

@@ -40,6 +40,8 @@ SimForm::SimForm(const platform::FormDesign& design, SimEngine& engine)
                     buttons_.emplace_back(c.name, std::make_unique<SimButton>());
                 else if constexpr (std::is_same_v<T, platform::LabelDesign>)
                     labels_.emplace_back(c.name, std::make_unique<SimLabel>(c.caption));
+                else if constexpr (std::is_same_v<T, platform::CommonDialogDesign>)
+                    dialogs_.emplace_back(c.name, std::make_unique<SimCommonDialog>());
             },
             control);
     }
@@ -132,6 +134,10 @@ SimPictureBox& SimForm::simPictureBox(std::string_view name) { return find(pictu
 platform::MenuItem& SimForm::menu(std::string_view name) { return find(menus_, name); }
 platform::CommandButton& SimForm::button(std::string_view name) { return find(buttons_, name); }
 platform::Label& SimForm::label(std::string_view name) { return find(labels_, name); }
+platform::CommonDialog& SimForm::commonDialog(std::string_view name) {
+    return find(dialogs_, name);
+}
+SimCommonDialog& SimForm::simCommonDialog(std::string_view name) { return find(dialogs_, name); }
 
 void SimForm::moveTo(double leftTwips, double topTwips) {
     left_ = leftTwips;

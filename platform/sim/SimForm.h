@@ -44,6 +44,12 @@ private:
     std::string caption_;
 };
 
+class SimCommonDialog final : public platform::CommonDialog {
+public:
+    void ShowHelp() override { shown.emplace_back(HelpFile, HelpCommand); }
+    std::vector<std::pair<std::string, int>> shown; // file and command of each ShowHelp
+};
+
 class SimPictureBox final : public platform::PictureBox {
 public:
     SimPictureBox(const platform::PictureBoxDesign& design, FailurePlan& failures);
@@ -83,6 +89,8 @@ public:
     platform::MenuItem& menu(std::string_view name) override;
     platform::CommandButton& button(std::string_view name) override;
     platform::Label& label(std::string_view name) override;
+    platform::CommonDialog& commonDialog(std::string_view name) override;
+    SimCommonDialog& simCommonDialog(std::string_view name);
 
     // What a user and the window manager do; each fires Form_Resize where the
     // outer size or the state changes.
@@ -121,6 +129,7 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<SimMenuItem>>> menus_;
     std::vector<std::pair<std::string, std::unique_ptr<SimButton>>> buttons_;
     std::vector<std::pair<std::string, std::unique_ptr<SimLabel>>> labels_;
+    std::vector<std::pair<std::string, std::unique_ptr<SimCommonDialog>>> dialogs_;
 };
 
 } // namespace sim
