@@ -20,7 +20,7 @@ const platform::FormDesign& Form2::design() {
         .controls =
             {
                 CommandButtonDesign{"Command1", {1320, 1680, 1455, 375}, "了解"},
-                LabelDesign{"Label3", {240, 1200, 3615, 285}, "画面を 2 倍に拡大して表示します"},
+                LabelDesign{"Label3", {240, 1200, 3615, 285}, "画面を 2 倍に拡大します"},
                 LabelDesign{"Label2", {2760, 720, 1215, 285}, "Ｖｅｒ 1.00"},
                 LabelDesign{"Label1", {1200, 240, 2385, 285}, "Quorvel"},
                 ImageDesign{"Image1", {120, 120, 945, 975}, Resource::ProgramIcon, true, true},

@@ -27,7 +27,8 @@ struct ExecPlan {
 
 bool isExecutable(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 std::string resolve(const std::string& program) {
@@ -51,15 +52,18 @@ std::vector<std::string> mergedEnvironment(const Environment& extra) {
         auto eq = entry.find('=');
         if (eq != std::string::npos) all.emplace(entry.substr(0, eq), entry.substr(eq + 1));
     }
-    for (const auto& [key, value] : extra) all[key] = value;
+    for (const auto& [key, value] : extra)
+        all[key] = value;
     std::vector<std::string> out;
-    for (const auto& [key, value] : all) out.push_back(key + "=" + value);
+    for (const auto& [key, value] : all)
+        out.push_back(key + "=" + value);
     return out;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
-    for (auto& s : strings) out.push_back(s.data());
+    for (auto& s : strings)
+        out.push_back(s.data());
     out.push_back(nullptr);
     return out;
 }
@@ -80,10 +84,11 @@ Fd aboveStdio(Fd fd, const char* what) {
     return aboveStdio(Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3)), what);
 }
 
-Fd memoryFile(const char* name) { return aboveStdio(Fd(::memfd_create(name, MFD_CLOEXEC)), name); }
+Fd memoryFile(const char* name) {
+    return aboveStdio(Fd(::memfd_create(name, MFD_CLOEXEC)), name);
+}
 
-[[noreturn]] void execChild(const ExecPlan& p, pid_t parent, int in, int out, int err,
-                            int report) {
+[[noreturn]] void execChild(const ExecPlan& p, pid_t parent, int in, int out, int err, int report) {
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
@@ -137,8 +142,8 @@ Process::Process(std::vector<std::string> args, const Environment& extraEnv)
 }
 
 Process::Process(Process&& other) noexcept
-    : args_(std::move(other.args_)), pid_(std::exchange(other.pid_, -1)),
-      status_(other.status_), out_(std::move(other.out_)), err_(std::move(other.err_)) {}
+    : args_(std::move(other.args_)), pid_(std::exchange(other.pid_, -1)), status_(other.status_),
+      out_(std::move(other.out_)), err_(std::move(other.err_)) {}
 
 Process::~Process() {
     if (pid_ <= 0 || status_) return;
@@ -158,7 +163,9 @@ bool Process::reap(int flags) {
     return true;
 }
 
-bool Process::running() { return pid_ > 0 && !reap(WNOHANG); }
+bool Process::running() {
+    return pid_ > 0 && !reap(WNOHANG);
+}
 
 std::optional<int> Process::waitExit(std::chrono::milliseconds bound) {
     waitUntil([this] { return reap(WNOHANG); }, bound);
@@ -177,8 +184,12 @@ std::optional<int> Process::terminate(std::chrono::milliseconds bound) {
     return waitExit(kPatience);
 }
 
-std::string Process::stdoutText() const { return readAll(out_); }
-std::string Process::stderrText() const { return readAll(err_); }
+std::string Process::stdoutText() const {
+    return readAll(out_);
+}
+std::string Process::stderrText() const {
+    return readAll(err_);
+}
 
 CommandResult run(std::vector<std::string> args, std::chrono::milliseconds bound,
                   const Environment& extraEnv) {

@@ -16,7 +16,9 @@ namespace quorvel::e2e {
 using Environment = std::map<std::string, std::string>;
 
 // How waitExit() reports a death by signal, so it can never be confused with an exit code.
-constexpr int killedBy(int signal) { return -signal; }
+constexpr int killedBy(int signal) {
+    return -signal;
+}
 
 // A child program in its own process group. Its stdout and stderr go to anonymous in-memory files,
 // so a chatty child can never block on a full pipe and its output is still there after it died

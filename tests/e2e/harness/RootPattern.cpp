@@ -61,8 +61,8 @@ void paintRootPattern(xcb_connection_t* c) {
     const int height = screen->height_in_pixels;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     check(c,
-          xcb_create_pixmap_checked(c, pf.depth, pixmap, screen->root,
-                                    static_cast<uint16_t>(width), static_cast<uint16_t>(height)),
+          xcb_create_pixmap_checked(c, pf.depth, pixmap, screen->root, static_cast<uint16_t>(width),
+                                    static_cast<uint16_t>(height)),
           "CreatePixmap");
     fillPixmap(c, pixmap, pf, width, height);
     // The root keeps its own reference to a background pixmap, so ours can go right away.

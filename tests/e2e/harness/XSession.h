@@ -48,7 +48,8 @@ public:
     // A program on this display, with env() plus `extra`.
     Process launch(std::vector<std::string> args, const Environment& extra = {}) const;
     // A short-lived tool on this display, run to completion.
-    CommandResult run(std::vector<std::string> args, std::chrono::milliseconds bound = kPatience) const;
+    CommandResult run(std::vector<std::string> args,
+                      std::chrono::milliseconds bound = kPatience) const;
 
 private:
     void startServer();

@@ -22,7 +22,9 @@ xcb_screen_t* firstScreen(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 }
 
-xcb_window_t rootOf(xcb_connection_t* c) { return firstScreen(c)->root; }
+xcb_window_t rootOf(xcb_connection_t* c) {
+    return firstScreen(c)->root;
+}
 
 xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
     auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str());
