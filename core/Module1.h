@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Activity.h"
+
 #include <cstdint>
 
 namespace core {
@@ -8,12 +10,17 @@ namespace core {
 // the main window's capture lowers it. Only the watcher writes and reads the four
 // recorded values, which are twips kept as 32-bit integers, so a lens anywhere on
 // a wide or 4K screen (beyond pixel 2184) is still followed.
+// Every change of them counts as activity, so timers that sleep while nothing
+// happens wake when a handler changes what a later tick reads.
 struct Module1 {
-    std::int16_t refreshFlag = 0;
-    std::int32_t lensTop = 0;
-    std::int32_t lensLeft = 0;
-    std::int32_t mainHeight = 0;
-    std::int32_t mainWidth = 0;
+    explicit Module1(platform::Activity& activity)
+        : refreshFlag(activity), lensTop(activity), lensLeft(activity), mainHeight(activity),
+          mainWidth(activity) {}
+    platform::Watched<std::int16_t> refreshFlag;
+    platform::Watched<std::int32_t> lensTop;
+    platform::Watched<std::int32_t> lensLeft;
+    platform::Watched<std::int32_t> mainHeight;
+    platform::Watched<std::int32_t> mainWidth;
 };
 
 } // namespace core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Activity.h"
 #include "platform/Clipboard.h"
 #include "platform/Design.h"
 #include "platform/Form.h"
@@ -19,6 +20,8 @@ public:
     [[nodiscard]] virtual std::unique_ptr<Form> createForm(const FormDesign& design) = 0;
     [[nodiscard]] virtual Screen& screen() = 0;
     [[nodiscard]] virtual Clipboard& clipboard() = 0;
+    // What counts as a change for timers that sleep while nothing happens.
+    [[nodiscard]] virtual Activity& activity() = 0;
 
     // Shows the start-up form and delivers events until the program ends; the
     // result is the process's exit code.

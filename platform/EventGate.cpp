@@ -7,7 +7,22 @@
 namespace platform {
 
 void EventGate::deliver(const std::string& source, const Event& handler) {
-    if (ended_ || !handler)
+    if (ended_)
+        return;
+    activity.changed();
+    run(source, handler);
+}
+
+bool EventGate::deliverTick(const std::string& source, const Event& handler, TickRecord& record) {
+    if (ended_)
+        return false;
+    const std::uint64_t before = activity.epoch();
+    run(source, handler);
+    return record.idleAfter(before, activity.epoch());
+}
+
+void EventGate::run(const std::string& source, const Event& handler) {
+    if (!handler)
         return;
     try {
         handler();

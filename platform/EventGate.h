@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Activity.h"
 #include "platform/Event.h"
 
 #include <set>
@@ -12,11 +13,17 @@ namespace platform {
 // written to stderr (once per handler and message) and the program carries on.
 class EventGate {
 public:
+    // An event from outside the timers: it counts as activity.
     void deliver(const std::string& source, const Event& handler);
+    // A timer tick; returns true when the timer may sleep until the next activity.
+    bool deliverTick(const std::string& source, const Event& handler, TickRecord& record);
     void end() { ended_ = true; }
     [[nodiscard]] bool ended() const { return ended_; }
 
+    Activity activity;
+
 private:
+    void run(const std::string& source, const Event& handler);
     bool ended_ = false;
     std::set<std::string> reported_;
 };

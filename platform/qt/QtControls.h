@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Activity.h"
 #include "platform/CommonDialog.h"
 #include "platform/Controls.h"
 #include "platform/Design.h"
@@ -18,6 +19,8 @@ public:
     [[nodiscard]] int Interval() const override { return timer_->interval(); }
     [[nodiscard]] const std::string& name() const { return name_; }
     QTimer& timer() { return *timer_; }
+    TickRecord record;
+    bool sleeping = false; // stopped after a tick that found nothing to do
 
 private:
     std::string name_;

@@ -47,14 +47,15 @@ Rect screenRect() {
 
 } // namespace
 
-bool FrameExtentsWatcher::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
     if (type != "xcb_generic_event_t")
         return false;
+    activity_.changed();
     const auto* event = static_cast<xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* property = static_cast<xcb_property_notify_event_t*>(message);
-    if (property->atom != atom_)
+    if (property->atom != frameExtents_)
         return false;
     for (QtForm* form : forms_) {
         QMainWindow& window = form->window();
@@ -79,13 +80,18 @@ QtEngine::QtEngine(int& argc, char** argv) {
         QApplication::installTranslator(translator_.get());
     auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
     connection_ = x11->connection();
-    frameWatcher_ = std::make_unique<FrameExtentsWatcher>(frameExtentsAtom(connection_), forms_);
-    app_->installNativeEventFilter(frameWatcher_.get());
+    gate_.activity.onChange([this] {
+        for (QtForm* form : forms_)
+            form->wakeTimers();
+    });
+    eventWatcher_ = std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_,
+                                                    gate_.activity);
+    app_->installNativeEventFilter(eventWatcher_.get());
 }
 
 QtEngine::~QtEngine() {
     if (app_)
-        app_->removeNativeEventFilter(frameWatcher_.get());
+        app_->removeNativeEventFilter(eventWatcher_.get());
 }
 
 std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {

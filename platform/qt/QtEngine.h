@@ -18,17 +18,20 @@ namespace platform::qt {
 class QtForm;
 class XcbScreen;
 
-// Hears the window manager report a frame, which changes a form's outer size
-// without any change of its client area.
-class FrameExtentsWatcher final : public QAbstractNativeEventFilter {
+// Sees every X event that reaches the program: each counts as activity, and the
+// window manager reporting a frame changes a form's outer size without any change
+// of its client area.
+class XEventWatcher final : public QAbstractNativeEventFilter {
 public:
-    FrameExtentsWatcher(std::uint32_t atom, const std::vector<QtForm*>& forms)
-        : atom_(atom), forms_(forms) {}
+    XEventWatcher(std::uint32_t frameExtents, const std::vector<QtForm*>& forms,
+                  Activity& activity)
+        : frameExtents_(frameExtents), forms_(forms), activity_(activity) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
-    std::uint32_t atom_;
+    std::uint32_t frameExtents_;
     const std::vector<QtForm*>& forms_;
+    Activity& activity_;
 };
 
 // The forms engine on Qt 6 Widgets and X11. One pixel is one screen pixel: the
@@ -42,6 +45,7 @@ public:
     std::unique_ptr<Form> createForm(const FormDesign& design) override;
     Screen& screen() override;
     Clipboard& clipboard() override { return clipboard_; }
+    Activity& activity() override { return gate_.activity; }
     int run(Form& startup) override;
     void End() override;
 
@@ -58,7 +62,7 @@ private:
     QtClipboard clipboard_;
     EventGate gate_;
     std::vector<QtForm*> forms_;
-    std::unique_ptr<FrameExtentsWatcher> frameWatcher_;
+    std::unique_ptr<XEventWatcher> eventWatcher_;
 };
 
 } // namespace platform::qt

@@ -95,7 +95,11 @@ void QtForm::buildControls(QWidget* client) {
                 if constexpr (std::is_same_v<T, TimerDesign>) {
                     auto& t = *timers_.emplace_back(std::make_unique<QtTimer>(c, window_.get()));
                     QObject::connect(&t.timer(), &QTimer::timeout, window_.get(), [this, &t] {
-                        engine_.gate().deliver(design_.name + "." + t.name() + "_Timer", t.Timer_);
+                        if (engine_.gate().deliverTick(design_.name + "." + t.name() + "_Timer",
+                                                       t.Timer_, t.record)) {
+                            t.timer().stop();
+                            t.sleeping = true;
+                        }
                     });
                 } else if constexpr (std::is_same_v<T, PictureBoxDesign>) {
                     pictures_.push_back(std::make_unique<QtPictureBox>(c, client));
@@ -206,6 +210,8 @@ void QtForm::Show(int modal) {
     }
     if (modal == 1)
         window_->setWindowModality(Qt::ApplicationModal);
+    if (!window_->isVisible())
+        engine_.gate().activity.changed();
     window_->show();
     if (!shown_) {
         shown_ = true;
@@ -222,7 +228,21 @@ void QtForm::runModal() {
     modalLoop_ = nullptr;
 }
 
-void QtForm::Hide() { window_->hide(); }
+void QtForm::Hide() {
+    if (window_->isVisible())
+        engine_.gate().activity.changed();
+    window_->hide();
+}
+
+void QtForm::wakeTimers() {
+    for (auto& t : timers_) {
+        if (!t->sleeping)
+            continue;
+        t->sleeping = false;
+        if (loaded_)
+            t->timer().start();
+    }
+}
 bool QtForm::Visible() const { return window_->isVisible(); }
 
 void QtForm::setVisible(bool visible) {
@@ -240,8 +260,10 @@ void QtForm::Unload() {
 }
 
 void QtForm::close() {
-    for (auto& t : timers_)
+    for (auto& t : timers_) {
         t->timer().stop();
+        t->sleeping = false;
+    }
     loaded_ = false;
     shown_ = false;
     lastState_ = -1;

@@ -6,9 +6,17 @@ namespace sim {
 
 void FailurePlan::failAt(const std::string& operation, int nth) { plans_[operation].countdown = nth; }
 
-void FailurePlan::failAlways(const std::string& operation) { plans_[operation].always = true; }
+void FailurePlan::failAlways(const std::string& operation) {
+    plans_[operation].always = true;
+    if (onChange)
+        onChange();
+}
 
-void FailurePlan::clear() { plans_.clear(); }
+void FailurePlan::clear() {
+    plans_.clear();
+    if (onChange)
+        onChange();
+}
 
 void FailurePlan::check(const std::string& operation) {
     ++calls_[operation];

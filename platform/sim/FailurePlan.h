@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -15,6 +16,7 @@ public:
     void clear();
     void check(const std::string& operation);
     [[nodiscard]] int calls(const std::string& operation) const;
+    std::function<void()> onChange; // told when a lasting failure starts or ends
 
 private:
     struct Plan {

@@ -4,7 +4,15 @@
 
 namespace sim {
 
-SimEngine::SimEngine() : screen_(failures), clipboard_(failures) {}
+SimEngine::SimEngine() : screen_(failures), clipboard_(failures) {
+    // A changed failure condition is a change of the world a tick looks at.
+    failures.onChange = [this] { gate_.activity.changed(); };
+    gate_.activity.onChange([this] {
+        for (SimForm* f : forms_)
+            for (auto& t : f->timers)
+                t->sleeping = false;
+    });
+}
 
 std::unique_ptr<platform::Form> SimEngine::createForm(const platform::FormDesign& design) {
     return std::make_unique<SimForm>(design, *this);
@@ -30,8 +38,13 @@ void SimEngine::advance(int ms) {
             for (auto& t : forms_[f]->timers) {
                 if (t->due < 0 || now_ < t->due)
                     continue;
-                t->due += t->Interval();
-                gate_.deliver(forms_[f]->name() + "." + t->name + "_Timer", t->Timer_);
+                t->due += t->Interval(); // a sleeping timer keeps its beat
+                if (t->sleeping)
+                    continue;
+                ++ticksDelivered;
+                const bool idle = gate_.deliverTick(forms_[f]->name() + "." + t->name + "_Timer",
+                                                    t->Timer_, t->record);
+                t->sleeping = idle && suspendIdleTimers;
             }
         }
     }

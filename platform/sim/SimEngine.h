@@ -20,6 +20,7 @@ public:
     std::unique_ptr<platform::Form> createForm(const platform::FormDesign& design) override;
     platform::Screen& screen() override { return screen_; }
     platform::Clipboard& clipboard() override { return clipboard_; }
+    platform::Activity& activity() override { return gate_.activity; }
     int run(platform::Form& startup) override;
     void End() override;
 
@@ -32,6 +33,11 @@ public:
     // Fills the screen with a pattern whose every pixel encodes its own coordinates.
     void paintPattern(int width, int height);
     [[nodiscard]] static platform::Pixel patternPixel(int x, int y);
+
+    // Lets a timer whose tick found nothing to do sleep until the next activity, as
+    // the real engine does; off, every tick is delivered.
+    bool suspendIdleTimers = false;
+    long long ticksDelivered = 0;
 
     Frame frame;
     FailurePlan failures;

@@ -75,6 +75,7 @@ void SimForm::Show(int modal) {
     if (visible_)
         return;
     visible_ = true;
+    engine_.activity().changed();
     engine_.mapped.push_back(design_.name);
     if (!shown_) {
         shown_ = true;
@@ -85,6 +86,8 @@ void SimForm::Show(int modal) {
 void SimForm::Hide() {
     check("Hide");
     ++hideCalls;
+    if (visible_)
+        engine_.activity().changed();
     visible_ = false;
 }
 
@@ -142,6 +145,7 @@ SimCommonDialog& SimForm::simCommonDialog(std::string_view name) { return find(d
 void SimForm::moveTo(double leftTwips, double topTwips) {
     left_ = leftTwips;
     top_ = topTwips;
+    engine_.activity().changed();
 }
 
 void SimForm::resizeTo(double widthTwips, double heightTwips) {
@@ -149,6 +153,7 @@ void SimForm::resizeTo(double widthTwips, double heightTwips) {
         return;
     width_ = widthTwips;
     height_ = heightTwips;
+    engine_.activity().changed();
     resized();
 }
 
@@ -156,6 +161,7 @@ void SimForm::setWindowState(int state) {
     if (state == state_)
         return;
     state_ = state;
+    engine_.activity().changed();
     resized();
 }
 

@@ -28,6 +28,8 @@ public:
     [[nodiscard]] int Interval() const override { return interval_; }
     std::string name;
     long long due = -1; // not running
+    platform::TickRecord record;
+    bool sleeping = false;
 private:
     int interval_;
 };
