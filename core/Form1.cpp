@@ -7,8 +7,7 @@ namespace core {
 
 using platform::Failure;
 
-Form1::Form1(platform::Form& form, platform::Form& lens, platform::Engine& engine,
-             Module1& shared)
+Form1::Form1(platform::Form& form, platform::Form& lens, platform::Engine& engine, Module1& shared)
     : self(form), Picture1(form.pictureBox("Picture1")), Picture2(form.pictureBox("Picture2")),
       form3_(lens), engine_(engine), shared_(shared) {
     self.Form_Load = [this] { Form_Load(); };
@@ -22,13 +21,14 @@ void Form1::Form_Load() {
     shared_.refreshFlag = 1;
 }
 
-void Form1::Form_Unload() { engine_.End(); }
+void Form1::Form_Unload() {
+    engine_.End();
+}
 
 // The only place the screen is read: when the watcher has seen a change, copy the
 // block beyond the lens into the buffer and paint it doubled into the view.
 void Form1::Timer1_Timer() {
-    if (shared_.refreshFlag == 0)
-        return;
+    if (shared_.refreshFlag == 0) return;
     shared_.refreshFlag = 0;
     try {
         platform::Screen& screen = engine_.screen();

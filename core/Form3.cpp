@@ -24,8 +24,7 @@ void Form3::Timer2_Timer() {
         if (topSame && leftSame) {
             const double height = form1_.Height();
             const double width = form1_.Width();
-            if (double(shared_.mainHeight) == height && double(shared_.mainWidth) == width)
-                return;
+            if (double(shared_.mainHeight) == height && double(shared_.mainWidth) == width) return;
             shared_.mainHeight = toInt32(form1_.Height());
             shared_.mainWidth = toInt32(form1_.Width());
             shared_.refreshFlag = 1;
@@ -42,8 +41,7 @@ void Form3::Timer2_Timer() {
 // The guard: hides the lens while the main window is minimised (or maximised); it
 // never shows it, a capture does that.
 void Form3::Timer1_Timer() {
-    if (form1_.WindowState() != platform::vbNormal)
-        self.Hide();
+    if (form1_.WindowState() != platform::vbNormal) self.Hide();
 }
 
 } // namespace core

@@ -12,10 +12,18 @@ platform::Point blockOrigin(double left, double width, double top, double height
 }
 
 namespace layout {
-double viewHeight(double outerHeight) { return outerHeight / kTwipsPerPixel - 47; }
-double viewWidth(double outerWidth) { return outerWidth / kTwipsPerPixel - 8; }
-double bufferHeight(double outerHeight) { return (outerHeight / kTwipsPerPixel - 27) / 2; }
-double bufferWidth(double outerWidth) { return (outerWidth / kTwipsPerPixel - 8) / 2; }
+double viewHeight(double outerHeight) {
+    return outerHeight / kTwipsPerPixel - 47;
+}
+double viewWidth(double outerWidth) {
+    return outerWidth / kTwipsPerPixel - 8;
+}
+double bufferHeight(double outerHeight) {
+    return (outerHeight / kTwipsPerPixel - 27) / 2;
+}
+double bufferWidth(double outerWidth) {
+    return (outerWidth / kTwipsPerPixel - 8) / 2;
+}
 } // namespace layout
 
 } // namespace core

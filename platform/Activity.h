@@ -7,16 +7,15 @@ namespace platform {
 
 // Counts everything that can change what a timer tick reads: an event reaching
 // the program (a window moved, resized, changed state or visibility; a menu
-// command), and a change of the state the windows share. A tick that ran while
-// the count stood still, with the count unchanged since that timer's previous
-// tick, will do nothing the next time either: the engine lets such a timer sleep
-// until the count moves again, so an idle program does not wake up at all.
+// command), and a change of the state the windows share. A tick during which the
+// count stood still changed nothing, so its next tick would see the same world and
+// do nothing again: the engine lets such a timer sleep until the count moves, and
+// an idle program does not wake up at all.
 class Activity {
 public:
     void changed() {
         ++epoch_;
-        if (wake_)
-            wake_();
+        if (wake_) wake_();
     }
     [[nodiscard]] std::uint64_t epoch() const { return epoch_; }
     // Called on every change, so the engine can wake sleeping timers at once.
@@ -25,20 +24,6 @@ public:
 private:
     std::uint64_t epoch_ = 0;
     std::function<void()> wake_;
-};
-
-// The bookkeeping of one timer: whether its last tick found nothing to do.
-class TickRecord {
-public:
-    // Returns true when the tick that just ran from `before` to `after` can sleep.
-    bool idleAfter(std::uint64_t before, std::uint64_t after) {
-        const bool idle = before == after && before == last_;
-        last_ = after;
-        return idle;
-    }
-
-private:
-    std::uint64_t last_ = ~std::uint64_t(0);
 };
 
 // A shared value whose changes count as activity.

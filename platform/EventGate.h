@@ -16,7 +16,7 @@ public:
     // An event from outside the timers: it counts as activity.
     void deliver(const std::string& source, const Event& handler);
     // A timer tick; returns true when the timer may sleep until the next activity.
-    bool deliverTick(const std::string& source, const Event& handler, TickRecord& record);
+    bool deliverTick(const std::string& source, const Event& handler);
     void end() { ended_ = true; }
     [[nodiscard]] bool ended() const { return ended_; }
 

@@ -40,8 +40,7 @@ void PictureBox::setHeight(double pixels) {
 }
 
 void PictureBox::resizeTo(int width, int height) {
-    if (width == image_.width() && height == image_.height())
-        return;
+    if (width == image_.width() && height == image_.height()) return;
     image_.resize(width, height, backColor_);
     resized();
 }
@@ -60,8 +59,7 @@ void PictureBox::setPicture(const Bitmap* picture) {
     willRun("setPicture");
     image_.fill(backColor_);
     if (picture)
-        stretchNearest(picture->view(), image_.view(),
-                       {0, 0, picture->width(), picture->height()});
+        stretchNearest(picture->view(), image_.view(), {0, 0, picture->width(), picture->height()});
     changed({0, 0, image_.width(), image_.height()});
 }
 
@@ -72,8 +70,7 @@ void PictureBox::PaintPicture(ConstPixelView picture, double x, double y, double
     if (destination.width < 0 || destination.height < 0)
         throw Failure("mirrored PaintPicture is not supported");
     const Rect area = stretchNearest(picture, image_.view(), destination);
-    if (!area.empty())
-        changed(area);
+    if (!area.empty()) changed(area);
 }
 
 } // namespace platform

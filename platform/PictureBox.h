@@ -44,6 +44,8 @@ public:
     [[nodiscard]] Pixel backColor() const { return backColor_; }
 
 protected:
+    // The persistent image as it stands, for a backend's own use (no operation runs).
+    [[nodiscard]] ConstPixelView imageView() const { return image_.view(); }
     // Called before every operation: a backend may refuse it with a Failure.
     virtual void willRun(const char* /*operation*/) {}
     virtual void resized() {}

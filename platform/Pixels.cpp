@@ -10,8 +10,7 @@ Rect intersect(const Rect& a, const Rect& b) {
     const int y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.right(), b.right());
     const int y1 = std::min(a.bottom(), b.bottom());
-    if (x1 <= x0 || y1 <= y0)
-        return {x0, y0, 0, 0};
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -19,8 +18,7 @@ Bitmap::Bitmap(int width, int height, Pixel fill)
     : width_(width), height_(height), pixels_(std::size_t(width) * std::size_t(height), fill) {}
 
 void Bitmap::resize(int width, int height, Pixel fill) {
-    if (width == width_ && height == height_)
-        return;
+    if (width == width_ && height == height_) return;
     std::vector<Pixel> next(std::size_t(width) * std::size_t(height), fill);
     const int w = std::min(width, width_);
     const int h = std::min(height, height_);
@@ -32,7 +30,9 @@ void Bitmap::resize(int width, int height, Pixel fill) {
     height_ = height;
 }
 
-void Bitmap::fill(Pixel colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+void Bitmap::fill(Pixel colour) {
+    std::fill(pixels_.begin(), pixels_.end(), colour);
+}
 
 Bitmap Bitmap::copyOf(ConstPixelView source) {
     Bitmap copy(source.width, source.height, 0);

@@ -10,11 +10,12 @@ ScreenDC::ScreenDC(ScreenDC&& other) noexcept
     : screen_(std::exchange(other.screen_, nullptr)), window_(other.window_), dc_(other.dc_) {}
 
 ScreenDC::~ScreenDC() {
-    if (screen_)
-        screen_->releaseQuietly(window_, dc_);
+    if (screen_) screen_->releaseQuietly(window_, dc_);
 }
 
-ScreenDC Screen::GetDC(HWND window) { return ScreenDC(*this, window, acquire(window)); }
+ScreenDC Screen::GetDC(HWND window) {
+    return ScreenDC(*this, window, acquire(window));
+}
 
 int Screen::ReleaseDC(HWND window, ScreenDC& dc) {
     if (dc.screen_ != this || dc.window_ != window)
@@ -34,14 +35,11 @@ void Screen::releaseQuietly(HWND window, HDC dc) noexcept {
 
 void Screen::BitBlt(DrawingContext& dest, int x, int y, int width, int height, const ScreenDC& src,
                     int sx, int sy, std::uint32_t rop) {
-    if (rop != SRCCOPY)
-        throw Failure("only SRCCOPY is supported");
-    if (src.screen_ != this)
-        throw Failure("BitBlt from a context that is not this screen's");
+    if (rop != SRCCOPY) throw Failure("only SRCCOPY is supported");
+    if (src.screen_ != this) throw Failure("BitBlt from a context that is not this screen's");
     const PixelView target = dest.pixels();
     const Rect into = intersect({x, y, width, height}, {0, 0, target.width, target.height});
-    if (into.empty())
-        return;
+    if (into.empty()) return;
     const PixelView part{target.row(into.y) + into.x, into.width, into.height, target.stride};
     read({sx + (into.x - x), sy + (into.y - y), into.width, into.height}, part);
     dest.drawn(into);

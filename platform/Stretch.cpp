@@ -25,7 +25,8 @@ Rect stretchNearest(ConstPixelView source, PixelView target, Rect destination) {
         destination.width == 2 * source.width && destination.height == 2 * source.height;
     for (int j = 0; j < visible.height; ++j) {
         const int dy = dy0 + j;
-        const int sy = doubling ? dy / 2 : int(std::int64_t(dy) * source.height / destination.height);
+        const int sy =
+            doubling ? dy / 2 : int(std::int64_t(dy) * source.height / destination.height);
         const Pixel* src = source.row(sy);
         Pixel* dst = target.row(visible.y + j) + visible.x;
         if (doubling) {

@@ -10,8 +10,7 @@ namespace platform {
 
 double roundHalfEven(double value) {
     const double nearest = std::round(value); // halves go away from zero here
-    if (std::abs(value - std::trunc(value)) == 0.5)
-        return 2.0 * std::round(value / 2.0);
+    if (std::abs(value - std::trunc(value)) == 0.5) return 2.0 * std::round(value / 2.0);
     return nearest;
 }
 
@@ -27,7 +26,11 @@ template <typename Int> Int toInt(double value) {
 
 } // namespace
 
-std::int16_t toInt16(double value) { return toInt<std::int16_t>(value); }
-std::int32_t toInt32(double value) { return toInt<std::int32_t>(value); }
+std::int16_t toInt16(double value) {
+    return toInt<std::int16_t>(value);
+}
+std::int32_t toInt32(double value) {
+    return toInt<std::int32_t>(value);
+}
 
 } // namespace platform

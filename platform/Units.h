@@ -8,7 +8,9 @@ namespace platform {
 // display's own resolution says.
 inline constexpr int kTwipsPerPixel = 15;
 
-[[nodiscard]] constexpr double pixelsToTwips(int px) { return double(px) * kTwipsPerPixel; }
+[[nodiscard]] constexpr double pixelsToTwips(int px) {
+    return double(px) * kTwipsPerPixel;
+}
 
 // Nearest whole number, a half going to the even neighbour (20.5 -> 20, 21.5 -> 22).
 [[nodiscard]] double roundHalfEven(double value);

@@ -34,6 +34,8 @@ Form2::Form2(platform::Form& form) : self(form) {
     self.button("Command1").Click = [this] { Command1_Click(); };
 }
 
-void Form2::Command1_Click() { self.Unload(); }
+void Form2::Command1_Click() {
+    self.Unload();
+}
 
 } // namespace ui

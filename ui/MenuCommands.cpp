@@ -24,6 +24,8 @@ void MenuCommands::mnuto_Click() {
     CommonDialog1_.ShowHelp();
 }
 
-void MenuCommands::mnuver_Click() { form2_.Show(1); }
+void MenuCommands::mnuver_Click() {
+    form2_.Show(1);
+}
 
 } // namespace ui

@@ -15,8 +15,10 @@ std::optional<std::string> displayProblem() {
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (failed)
-        return std::string("X ディスプレイ ") + display + " に接続できません (cannot connect to "
-               "the X display " + display + ")";
+        return std::string("X ディスプレイ ") + display +
+               " に接続できません (cannot connect to "
+               "the X display " +
+               display + ")";
     return std::nullopt;
 }
 

@@ -20,13 +20,15 @@ QByteArray encoded(const QImage& image, const char* format) {
 
 } // namespace
 
-void QtClipboard::Clear() { QGuiApplication::clipboard()->clear(); }
+void QtClipboard::Clear() {
+    QGuiApplication::clipboard()->clear();
+}
 
 void QtClipboard::SetData(ConstPixelView picture) {
-    const QImage image = QImage(reinterpret_cast<const uchar*>(picture.bits), picture.width,
-                                picture.height, qsizetype(picture.stride * qsizetype(sizeof(Pixel))),
-                                QImage::Format_RGB32)
-                             .copy();
+    const QImage image =
+        QImage(reinterpret_cast<const uchar*>(picture.bits), picture.width, picture.height,
+               qsizetype(picture.stride * qsizetype(sizeof(Pixel))), QImage::Format_RGB32)
+            .copy();
     auto data = std::make_unique<QMimeData>();
     data->setData(QStringLiteral("image/png"), encoded(image, "PNG"));
     data->setData(QStringLiteral("image/bmp"), encoded(image, "BMP"));

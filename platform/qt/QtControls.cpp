@@ -19,7 +19,9 @@ QtTimer::QtTimer(const TimerDesign& design, QObject* owner)
     timer_->setInterval(design.interval);
 }
 
-void QtCommonDialog::ShowHelp() { showHelp(HelpFile, unsigned(HelpCommand)); }
+void QtCommonDialog::ShowHelp() {
+    showHelp(HelpFile, unsigned(HelpCommand));
+}
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
     const ConstPixelView image = box_.Image();
@@ -38,8 +40,12 @@ QtPictureBox::QtPictureBox(const PictureBoxDesign& design, QWidget* parent)
     widget_->setGeometry(pixelsOf(design.rect));
 }
 
-void QtPictureBox::resized() { widget_->resize(Width(), Height()); }
+void QtPictureBox::resized() {
+    widget_->resize(Width(), Height());
+}
 
-void QtPictureBox::changed(Rect area) { widget_->update(area.x, area.y, area.width, area.height); }
+void QtPictureBox::changed(Rect area) {
+    widget_->update(area.x, area.y, area.width, area.height);
+}
 
 } // namespace platform::qt

@@ -19,7 +19,6 @@ public:
     [[nodiscard]] int Interval() const override { return timer_->interval(); }
     [[nodiscard]] const std::string& name() const { return name_; }
     QTimer& timer() { return *timer_; }
-    TickRecord record;
     bool sleeping = false; // stopped after a tick that found nothing to do
 
 private:

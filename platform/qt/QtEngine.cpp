@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QScreen>
+#include <QTranslator>
 
 #include <xcb/xcb.h>
 
@@ -48,15 +48,12 @@ Rect screenRect() {
 } // namespace
 
 bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
-    if (type != "xcb_generic_event_t")
-        return false;
+    if (type != "xcb_generic_event_t") return false;
     activity_.changed();
     const auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-        return false;
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
     const auto* property = static_cast<xcb_property_notify_event_t*>(message);
-    if (property->atom != frameExtents_)
-        return false;
+    if (property->atom != frameExtents_) return false;
     for (QtForm* form : forms_) {
         QMainWindow& window = form->window();
         if (window.internalWinId() == property->window)
@@ -84,14 +81,13 @@ QtEngine::QtEngine(int& argc, char** argv) {
         for (QtForm* form : forms_)
             form->wakeTimers();
     });
-    eventWatcher_ = std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_,
-                                                    gate_.activity);
+    eventWatcher_ =
+        std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());
 }
 
 QtEngine::~QtEngine() {
-    if (app_)
-        app_->removeNativeEventFilter(eventWatcher_.get());
+    if (app_) app_->removeNativeEventFilter(eventWatcher_.get());
 }
 
 std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
@@ -106,20 +102,20 @@ Screen& QtEngine::screen() {
 
 int QtEngine::run(Form& startup) {
     startup.Show();
-    if (gate_.ended())
-        return 0;
+    if (gate_.ended()) return 0;
     return QApplication::exec();
 }
 
 void QtEngine::End() {
-    if (gate_.ended())
-        return;
+    if (gate_.ended()) return;
     gate_.end();
     for (QtForm* form : forms_)
         form->close();
     QCoreApplication::exit(0); // a normal teardown hands the clipboard to a manager
 }
 
-void QtEngine::forget(QtForm* form) { std::erase(forms_, form); }
+void QtEngine::forget(QtForm* form) {
+    std::erase(forms_, form);
+}
 
 } // namespace platform::qt

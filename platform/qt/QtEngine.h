@@ -23,8 +23,7 @@ class XcbScreen;
 // of its client area.
 class XEventWatcher final : public QAbstractNativeEventFilter {
 public:
-    XEventWatcher(std::uint32_t frameExtents, const std::vector<QtForm*>& forms,
-                  Activity& activity)
+    XEventWatcher(std::uint32_t frameExtents, const std::vector<QtForm*>& forms, Activity& activity)
         : frameExtents_(frameExtents), forms_(forms), activity_(activity) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 

@@ -30,8 +30,7 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
 
 void FormWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        form_.sizeOrStateMayHaveChanged();
+    if (event->type() == QEvent::WindowStateChange) form_.sizeOrStateMayHaveChanged();
 }
 
 namespace {
@@ -39,12 +38,9 @@ namespace {
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     flags |= d.border == BorderStyle::FixedToolWindow ? Qt::Tool : Qt::Window;
-    if (d.controlBox)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (d.controlBox && d.minButton)
-        flags |= Qt::WindowMinimizeButtonHint;
-    if (d.controlBox && d.maxButton)
-        flags |= Qt::WindowMaximizeButtonHint;
+    if (d.controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (d.controlBox && d.minButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (d.controlBox && d.maxButton) flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
 
@@ -52,8 +48,7 @@ template <typename T>
 T& byName(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items, std::string_view name,
           const std::string& form) {
     for (auto& [n, item] : items)
-        if (n == name)
-            return *item;
+        if (n == name) return *item;
     throw Failure(form + " has no control " + std::string(name));
 }
 
@@ -64,14 +59,15 @@ QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), en
     engine_.registerForm(this);
 }
 
-QtForm::~QtForm() { engine_.forget(this); }
+QtForm::~QtForm() {
+    engine_.forget(this);
+}
 
 void QtForm::build() {
     window_ = std::make_unique<FormWindow>(*this);
     window_->setWindowFlags(flagsFor(design_));
     window_->setWindowTitle(QString::fromStdString(design_.caption));
-    if (design_.icon)
-        window_->setWindowIcon(pixmapOf(*design_.icon));
+    if (design_.icon) window_->setWindowIcon(pixmapOf(*design_.icon));
     if (!design_.showInTaskbar)
         window_->setAttribute(Qt::WA_ShowWithoutActivating); // the capture shows it again
     auto* client = new QWidget(window_.get());
@@ -96,7 +92,7 @@ void QtForm::buildControls(QWidget* client) {
                     auto& t = *timers_.emplace_back(std::make_unique<QtTimer>(c, window_.get()));
                     QObject::connect(&t.timer(), &QTimer::timeout, window_.get(), [this, &t] {
                         if (engine_.gate().deliverTick(design_.name + "." + t.name() + "_Timer",
-                                                       t.Timer_, t.record)) {
+                                                       t.Timer_)) {
                             t.timer().stop();
                             t.sleeping = true;
                         }
@@ -107,8 +103,7 @@ void QtForm::buildControls(QWidget* client) {
                     auto* image = new QLabel(client);
                     const QRect r = pixelsOf(c.rect);
                     image->setGeometry(r);
-                    if (c.border)
-                        image->setFrameShape(QFrame::Box);
+                    if (c.border) image->setFrameShape(QFrame::Box);
                     const QPixmap pixmap = pixmapOf(c.picture);
                     const QSize inner = r.size() - QSize(2, 2) * image->frameWidth();
                     image->setPixmap(c.stretch ? pixmap.scaled(inner, Qt::IgnoreAspectRatio,
@@ -116,8 +111,7 @@ void QtForm::buildControls(QWidget* client) {
                                                : pixmap);
                 } else if constexpr (std::is_same_v<T, LabelDesign>) {
                     auto* label = new QLabel(QString::fromStdString(c.caption), client);
-                    if (design_.font)
-                        label->setFont(fontOf(*design_.font));
+                    if (design_.font) label->setFont(fontOf(*design_.font));
                     label->move(pixelsOf(c.rect).topLeft());
                     label->adjustSize(); // a label sizes itself to its text
                     labels_.emplace_back(c.name, std::make_unique<QtLabel>(label));
@@ -127,11 +121,10 @@ void QtForm::buildControls(QWidget* client) {
                     auto* push = new QPushButton(QString::fromStdString(c.caption), client);
                     push->setGeometry(pixelsOf(c.rect));
                     auto& b = *buttons_.emplace_back(c.name, std::make_unique<QtButton>()).second;
-                    QObject::connect(push, &QPushButton::clicked, window_.get(),
-                                     [this, &b, name = c.name] {
-                                         engine_.gate().deliver(design_.name + "." + name + "_Click",
-                                                                b.Click);
-                                     });
+                    QObject::connect(
+                        push, &QPushButton::clicked, window_.get(), [this, &b, name = c.name] {
+                            engine_.gate().deliver(design_.name + "." + name + "_Click", b.Click);
+                        });
                 }
             },
             control);
@@ -147,8 +140,7 @@ void QtForm::buildMenus() {
             current = window_->menuBar()->addMenu(caption);
             continue;
         }
-        if (!current)
-            throw Failure("menu item " + m.name + " has no menu");
+        if (!current) throw Failure("menu item " + m.name + " has no menu");
         if (m.caption == "-") {
             current->addSeparator();
             continue;
@@ -170,19 +162,27 @@ void QtForm::placeClientArea() {
     window_->setGeometry(client.x(), client.y() - menu, client.width(), client.height() + menu);
 }
 
-QRect QtForm::outer() const { return window_->frameGeometry(); }
+QRect QtForm::outer() const {
+    return window_->frameGeometry();
+}
 
-double QtForm::Left() const { return pixelsToTwips(outer().x()); }
-double QtForm::Top() const { return pixelsToTwips(outer().y()); }
-double QtForm::Width() const { return pixelsToTwips(outer().width()); }
-double QtForm::Height() const { return pixelsToTwips(outer().height()); }
+double QtForm::Left() const {
+    return pixelsToTwips(outer().x());
+}
+double QtForm::Top() const {
+    return pixelsToTwips(outer().y());
+}
+double QtForm::Width() const {
+    return pixelsToTwips(outer().width());
+}
+double QtForm::Height() const {
+    return pixelsToTwips(outer().height());
+}
 
 int QtForm::WindowState() const {
     const Qt::WindowStates s = window_->windowState();
-    if (s & Qt::WindowMinimized)
-        return vbMinimized;
-    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return vbMaximized;
+    if (s & Qt::WindowMinimized) return vbMinimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vbMaximized;
     return vbNormal;
 }
 
@@ -191,34 +191,28 @@ void QtForm::load() {
     setWindowManagerHints(engine_.connection(), window, design_);
     loaded_ = true;
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
-    if (engine_.gate().ended())
-        return;
+    if (engine_.gate().ended()) return;
     for (auto& t : timers_)
         t->timer().start();
 }
 
 void QtForm::Show(int modal) {
-    if (!loaded_)
-        load();
-    if (engine_.gate().ended() || !loaded_)
-        return;
+    if (!loaded_) load();
+    if (engine_.gate().ended() || !loaded_) return;
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible()) {
         const QRect screen = window_->screen()->geometry();
         QRect frame = window_->frameGeometry();
         frame.moveCenter(screen.center());
         window_->move(frame.topLeft());
     }
-    if (modal == 1)
-        window_->setWindowModality(Qt::ApplicationModal);
-    if (!window_->isVisible())
-        engine_.gate().activity.changed();
+    if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
+    if (!window_->isVisible()) engine_.gate().activity.changed();
     window_->show();
     if (!shown_) {
         shown_ = true;
         sizeOrStateMayHaveChanged();
     }
-    if (modal == 1)
-        runModal();
+    if (modal == 1) runModal();
 }
 
 void QtForm::runModal() {
@@ -229,21 +223,20 @@ void QtForm::runModal() {
 }
 
 void QtForm::Hide() {
-    if (window_->isVisible())
-        engine_.gate().activity.changed();
+    if (window_->isVisible()) engine_.gate().activity.changed();
     window_->hide();
 }
 
 void QtForm::wakeTimers() {
     for (auto& t : timers_) {
-        if (!t->sleeping)
-            continue;
+        if (!t->sleeping) continue;
         t->sleeping = false;
-        if (loaded_)
-            t->timer().start();
+        if (loaded_) t->timer().start();
     }
 }
-bool QtForm::Visible() const { return window_->isVisible(); }
+bool QtForm::Visible() const {
+    return window_->isVisible();
+}
 
 void QtForm::setVisible(bool visible) {
     if (visible)
@@ -253,8 +246,7 @@ void QtForm::setVisible(bool visible) {
 }
 
 void QtForm::Unload() {
-    if (!loaded_)
-        return;
+    if (!loaded_) return;
     engine_.gate().deliver(design_.name + ".Form_Unload", Form_Unload);
     close();
 }
@@ -269,26 +261,21 @@ void QtForm::close() {
     lastState_ = -1;
     window_->hide();
     window_->setWindowModality(Qt::NonModal);
-    if (modalLoop_)
-        modalLoop_->quit();
+    if (modalLoop_) modalLoop_->quit();
 }
 
 bool QtForm::closeRequested() {
-    if (engine_.gate().ended())
-        return true;
-    if (!design_.controlBox)
-        return false; // the window has no way to close of its own
+    if (engine_.gate().ended()) return true;
+    if (!design_.controlBox) return false; // the window has no way to close of its own
     Unload();
     return true;
 }
 
 void QtForm::sizeOrStateMayHaveChanged() {
-    if (!shown_ || !loaded_)
-        return;
+    if (!shown_ || !loaded_) return;
     const QSize size = outer().size();
     const int state = WindowState();
-    if (size == lastSize_ && state == lastState_)
-        return;
+    if (size == lastSize_ && state == lastState_) return;
     lastSize_ = size;
     lastState_ = state;
     engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);
@@ -296,23 +283,25 @@ void QtForm::sizeOrStateMayHaveChanged() {
 
 Timer& QtForm::timer(std::string_view name) {
     for (auto& t : timers_)
-        if (t->name() == name)
-            return *t;
+        if (t->name() == name) return *t;
     throw Failure(design_.name + " has no timer " + std::string(name));
 }
 
 PictureBox& QtForm::pictureBox(std::string_view name) {
     for (auto& p : pictures_)
-        if (p->name() == name)
-            return *p;
+        if (p->name() == name) return *p;
     throw Failure(design_.name + " has no picture box " + std::string(name));
 }
 
-MenuItem& QtForm::menu(std::string_view name) { return byName(menus_, name, design_.name); }
+MenuItem& QtForm::menu(std::string_view name) {
+    return byName(menus_, name, design_.name);
+}
 CommandButton& QtForm::button(std::string_view name) {
     return byName(buttons_, name, design_.name);
 }
-Label& QtForm::label(std::string_view name) { return byName(labels_, name, design_.name); }
+Label& QtForm::label(std::string_view name) {
+    return byName(labels_, name, design_.name);
+}
 CommonDialog& QtForm::commonDialog(std::string_view name) {
     return byName(dialogs_, name, design_.name);
 }

@@ -53,8 +53,8 @@ void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d) {
             decorations |= MwmDecorMaximize;
         }
     }
-    const std::uint32_t hints[5] = {MwmHintsFunctions | MwmHintsDecorations, functions,
-                                    decorations, 0, 0};
+    const std::uint32_t hints[5] = {MwmHintsFunctions | MwmHintsDecorations, functions, decorations,
+                                    0, 0};
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
 }
@@ -71,8 +71,7 @@ void setSkipTaskbar(xcb_connection_t* c, xcb_window_t w) {
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design) {
     setMotifHints(connection, window, design);
-    if (!design.showInTaskbar)
-        setSkipTaskbar(connection, window);
+    if (!design.showInTaskbar) setSkipTaskbar(connection, window);
     xcb_flush(connection);
 }
 

@@ -29,21 +29,21 @@ void SimEngine::End() {
         f->close();
 }
 
-void SimEngine::forget(SimForm* form) { std::erase(forms_, form); }
+void SimEngine::forget(SimForm* form) {
+    std::erase(forms_, form);
+}
 
 void SimEngine::advance(int ms) {
     for (int i = 0; i < ms && !gate_.ended(); ++i) {
         ++now_;
         for (std::size_t f = 0; f < forms_.size(); ++f) { // a tick may load another form
             for (auto& t : forms_[f]->timers) {
-                if (t->due < 0 || now_ < t->due)
-                    continue;
+                if (t->due < 0 || now_ < t->due) continue;
                 t->due += t->Interval(); // a sleeping timer keeps its beat
-                if (t->sleeping)
-                    continue;
+                if (t->sleeping) continue;
                 ++ticksDelivered;
-                const bool idle = gate_.deliverTick(forms_[f]->name() + "." + t->name + "_Timer",
-                                                    t->Timer_, t->record);
+                const bool idle =
+                    gate_.deliverTick(forms_[f]->name() + "." + t->name + "_Timer", t->Timer_);
                 t->sleeping = idle && suspendIdleTimers;
             }
         }

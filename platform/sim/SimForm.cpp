@@ -17,7 +17,9 @@ SimPictureBox::SimPictureBox(const platform::PictureBoxDesign& design, FailurePl
                  toInt32(design.rect.height / kTwipsPerPixel), platform::toPixel(design.backColor)),
       failures_(failures) {}
 
-void SimPictureBox::willRun(const char* operation) { failures_.check(name() + "." + operation); }
+void SimPictureBox::willRun(const char* operation) {
+    failures_.check(name() + "." + operation);
+}
 
 SimForm::SimForm(const platform::FormDesign& design, SimEngine& engine)
     : design_(design), engine_(engine) {
@@ -50,17 +52,29 @@ SimForm::SimForm(const platform::FormDesign& design, SimEngine& engine)
     engine.registerForm(this);
 }
 
-SimForm::~SimForm() { engine_.forget(this); }
+SimForm::~SimForm() {
+    engine_.forget(this);
+}
 
 void SimForm::check(const char* operation) const {
     engine_.failures.check(design_.name + "." + operation);
 }
 
-double SimForm::Left() const { return check("Left"), left_; }
-double SimForm::Top() const { return check("Top"), top_; }
-double SimForm::Width() const { return check("Width"), width_; }
-double SimForm::Height() const { return check("Height"), height_; }
-int SimForm::WindowState() const { return check("WindowState"), state_; }
+double SimForm::Left() const {
+    return check("Left"), left_;
+}
+double SimForm::Top() const {
+    return check("Top"), top_;
+}
+double SimForm::Width() const {
+    return check("Width"), width_;
+}
+double SimForm::Height() const {
+    return check("Height"), height_;
+}
+int SimForm::WindowState() const {
+    return check("WindowState"), state_;
+}
 
 void SimForm::Show(int modal) {
     check("Show");
@@ -72,8 +86,7 @@ void SimForm::Show(int modal) {
         engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     }
     modal_ = modal == 1;
-    if (visible_)
-        return;
+    if (visible_) return;
     visible_ = true;
     engine_.activity().changed();
     engine_.mapped.push_back(design_.name);
@@ -86,12 +99,13 @@ void SimForm::Show(int modal) {
 void SimForm::Hide() {
     check("Hide");
     ++hideCalls;
-    if (visible_)
-        engine_.activity().changed();
+    if (visible_) engine_.activity().changed();
     visible_ = false;
 }
 
-bool SimForm::Visible() const { return check("Visible"), visible_; }
+bool SimForm::Visible() const {
+    return check("Visible"), visible_;
+}
 
 void SimForm::setVisible(bool visible) {
     check("setVisible");
@@ -102,8 +116,7 @@ void SimForm::setVisible(bool visible) {
 }
 
 void SimForm::Unload() {
-    if (!loaded_)
-        return;
+    if (!loaded_) return;
     engine_.gate().deliver(design_.name + ".Form_Unload", Form_Unload);
     close();
 }
@@ -114,33 +127,45 @@ void SimForm::close() {
         t->due = -1;
 }
 
-const platform::Bitmap* SimForm::Picture() const { return check("Picture"), nullptr; }
+const platform::Bitmap* SimForm::Picture() const {
+    return check("Picture"), nullptr;
+}
 
 template <typename T>
 T& SimForm::find(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items,
                  std::string_view name) {
     for (auto& [n, item] : items)
-        if (n == name)
-            return *item;
+        if (n == name) return *item;
     throw Failure(design_.name + " has no control " + std::string(name));
 }
 
 platform::Timer& SimForm::timer(std::string_view name) {
     for (auto& t : timers)
-        if (t->name == name)
-            return *t;
+        if (t->name == name) return *t;
     throw Failure(design_.name + " has no timer " + std::string(name));
 }
 
-platform::PictureBox& SimForm::pictureBox(std::string_view name) { return find(pictures_, name); }
-SimPictureBox& SimForm::simPictureBox(std::string_view name) { return find(pictures_, name); }
-platform::MenuItem& SimForm::menu(std::string_view name) { return find(menus_, name); }
-platform::CommandButton& SimForm::button(std::string_view name) { return find(buttons_, name); }
-platform::Label& SimForm::label(std::string_view name) { return find(labels_, name); }
+platform::PictureBox& SimForm::pictureBox(std::string_view name) {
+    return find(pictures_, name);
+}
+SimPictureBox& SimForm::simPictureBox(std::string_view name) {
+    return find(pictures_, name);
+}
+platform::MenuItem& SimForm::menu(std::string_view name) {
+    return find(menus_, name);
+}
+platform::CommandButton& SimForm::button(std::string_view name) {
+    return find(buttons_, name);
+}
+platform::Label& SimForm::label(std::string_view name) {
+    return find(labels_, name);
+}
 platform::CommonDialog& SimForm::commonDialog(std::string_view name) {
     return find(dialogs_, name);
 }
-SimCommonDialog& SimForm::simCommonDialog(std::string_view name) { return find(dialogs_, name); }
+SimCommonDialog& SimForm::simCommonDialog(std::string_view name) {
+    return find(dialogs_, name);
+}
 
 void SimForm::moveTo(double leftTwips, double topTwips) {
     left_ = leftTwips;
@@ -149,8 +174,7 @@ void SimForm::moveTo(double leftTwips, double topTwips) {
 }
 
 void SimForm::resizeTo(double widthTwips, double heightTwips) {
-    if (widthTwips == width_ && heightTwips == height_)
-        return;
+    if (widthTwips == width_ && heightTwips == height_) return;
     width_ = widthTwips;
     height_ = heightTwips;
     engine_.activity().changed();
@@ -158,16 +182,14 @@ void SimForm::resizeTo(double widthTwips, double heightTwips) {
 }
 
 void SimForm::setWindowState(int state) {
-    if (state == state_)
-        return;
+    if (state == state_) return;
     state_ = state;
     engine_.activity().changed();
     resized();
 }
 
 void SimForm::resized() {
-    if (loaded_ && shown_)
-        engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);
+    if (loaded_ && shown_) engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);
 }
 
 void SimForm::clickMenu(std::string_view name) {

@@ -24,12 +24,13 @@ struct Frame {
 
 class SimTimer final : public platform::Timer {
 public:
-    SimTimer(std::string timerName, int interval) : name(std::move(timerName)), interval_(interval) {}
+    SimTimer(std::string timerName, int interval)
+        : name(std::move(timerName)), interval_(interval) {}
     [[nodiscard]] int Interval() const override { return interval_; }
     std::string name;
     long long due = -1; // not running
-    platform::TickRecord record;
     bool sleeping = false;
+
 private:
     int interval_;
 };
@@ -56,6 +57,7 @@ class SimPictureBox final : public platform::PictureBox {
 public:
     SimPictureBox(const platform::PictureBoxDesign& design, FailurePlan& failures);
     int paints = 0; // changes of the persistent image
+    [[nodiscard]] platform::ConstPixelView pixels() const { return imageView(); }
 
 protected:
     void willRun(const char* operation) override;
@@ -105,6 +107,9 @@ public:
     void close();
 
     [[nodiscard]] const std::string& name() const { return design_.name; }
+    // The outer rectangle and visibility as they stand, without running an operation.
+    [[nodiscard]] platform::TwipsRect outerRect() const { return {left_, top_, width_, height_}; }
+    [[nodiscard]] bool isVisible() const { return visible_; }
     [[nodiscard]] bool loaded() const { return loaded_; }
     [[nodiscard]] bool modal() const { return modal_; }
     [[nodiscard]] const platform::FormDesign& design() const { return design_; }
@@ -116,8 +121,8 @@ public:
 private:
     void check(const char* operation) const;
     void resized();
-    template <typename T> T& find(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items,
-                                  std::string_view name);
+    template <typename T>
+    T& find(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items, std::string_view name);
 
     platform::FormDesign design_;
     SimEngine& engine_;

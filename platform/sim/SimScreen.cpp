@@ -15,8 +15,7 @@ platform::HWND SimScreen::GetDesktopWindow() {
 
 platform::HDC SimScreen::acquire(platform::HWND window) {
     failures_.check("Screen.GetDC");
-    if (window != kDesktop)
-        throw platform::Failure("GetDC of an unknown window");
+    if (window != kDesktop) throw platform::Failure("GetDC of an unknown window");
     ++open_;
     return 0x20;
 }

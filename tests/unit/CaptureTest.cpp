@@ -11,7 +11,7 @@ TEST(BlockOrigin, IsThePixelJustBeyondTheLensOuterCorner) {
         Point want;
     } cases[] = {
         {5355, 855, 300, 1020, {414, 88}},
-        {300, 7.5, 0, 322.5, {20, 22}},  // quotients 20.5 and 21.5
+        {300, 7.5, 0, 322.5, {20, 22}}, // quotients 20.5 and 21.5
         {0, 322.5, 300, 7.5, {22, 20}},
         {-900, 15, -600, 30, {-59, -38}}, // off the screen's left and top: nothing is clamped
     };
@@ -39,8 +39,8 @@ TEST_F(Capture, CopiesTheBlockBeyondTheLensAndPaintsItDoubledIntoTheView) {
     EXPECT_EQ(shared().refreshFlag, 0);
     EXPECT_EQ(sim.simScreen().openContexts(), 0);
     // the buffer is read only as far as it reaches, never the whole 1300 x 1100
-    EXPECT_EQ(sim.simScreen().lastRead(),
-              (platform::Rect{lensCorner().x, lensCorner().y, buffer().Width(), buffer().Height()}));
+    EXPECT_EQ(sim.simScreen().lastRead(), (platform::Rect{lensCorner().x, lensCorner().y,
+                                                          buffer().Width(), buffer().Height()}));
     expectViewShowsBlockAt(lensCorner());
     // the doubled buffer is taller than the view: its last rows are cut off
     EXPECT_GT(buffer().Height() * 2, view().Height());
@@ -80,11 +80,20 @@ TEST_F(Capture, AFailureAtAnyStepLeavesFlagViewAndLensAsTheyWere) {
         const char* operation;
         bool viewRepainted; // the failing step comes after the view was painted
     } cases[] = {
-        {"Screen.GetDesktopWindow", false}, {"Screen.GetDC", false}, {"Form3.Left", false},
-        {"Form3.Width", false},             {"Form3.Top", false},    {"Form3.Height", false},
-        {"Picture1.hDC", false},            {"Screen.BitBlt", false}, {"Screen.ReleaseDC", false},
-        {"Picture1.Image", false},          {"Picture1.Width", false}, {"Picture1.Height", false},
-        {"Picture2.PaintPicture", false},   {"Form3.setVisible", true},
+        {"Screen.GetDesktopWindow", false},
+        {"Screen.GetDC", false},
+        {"Form3.Left", false},
+        {"Form3.Width", false},
+        {"Form3.Top", false},
+        {"Form3.Height", false},
+        {"Picture1.hDC", false},
+        {"Screen.BitBlt", false},
+        {"Screen.ReleaseDC", false},
+        {"Picture1.Image", false},
+        {"Picture1.Width", false},
+        {"Picture1.Height", false},
+        {"Picture2.PaintPicture", false},
+        {"Form3.setVisible", true},
     };
     capture(); // the view shows the block at the start place
     const platform::Bitmap before = platform::Bitmap::copyOf(view().Image());
@@ -100,7 +109,8 @@ TEST_F(Capture, AFailureAtAnyStepLeavesFlagViewAndLensAsTheyWere) {
         EXPECT_EQ(sim.simScreen().openContexts(), 0);
         EXPECT_FALSE(form3().Visible());
         if (!c.viewRepainted) {
-            EXPECT_FALSE(firstMismatch(view().Image(), [&](int x, int y) { return before.at(x, y); }));
+            EXPECT_FALSE(
+                firstMismatch(view().Image(), [&](int x, int y) { return before.at(x, y); }));
         }
         form3().moveTo(form3().Left() - 150, form3().Top() - 75);
     }

@@ -4,8 +4,8 @@ TEST_F(SimDesktop, TheGuardHidesTheLensInAnyStateButNormalAndNeverShowsIt) {
     const struct {
         int state;
         bool visibleAfter;
-    } cases[] = {{platform::vbNormal, true}, {platform::vbMinimized, false},
-                 {platform::vbMaximized, false}};
+    } cases[] = {
+        {platform::vbNormal, true}, {platform::vbMinimized, false}, {platform::vbMaximized, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         form1().setWindowState(c.state);

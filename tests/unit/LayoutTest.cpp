@@ -22,7 +22,7 @@ TEST_F(Layout, SizesFollowTheOuterRectangle) {
         {4710, 5175, {306, 298, 153, 159}},
         {4710, 705, {306, 0, 153, 10}}, // the view's height reaches 0 and the layout completes
         {120, 5175, {0, 298, 0, 159}},
-        {9000, 9000.5, {592, 553, 296, 287}}, // fractions round half to even
+        {9000, 9000.5, {592, 553, 296, 287}},  // fractions round half to even
         {18000, 15000, {1192, 953, 596, 486}}, // 486.5 -> 486
     };
     for (const auto& c : cases) {
@@ -97,7 +97,7 @@ TEST_F(Layout, AfterALayoutTheNextTicksRepaintTheView) {
     ASSERT_TRUE(viewIsBlank());
     sim.advance(2);
     EXPECT_FALSE(viewIsBlank());
-    EXPECT_EQ(view().Image().at(0, 0), sim::SimEngine::patternPixel(
-                                           int((form3().Left() + form3().Width()) / 15),
+    EXPECT_EQ(view().Image().at(0, 0),
+              sim::SimEngine::patternPixel(int((form3().Left() + form3().Width()) / 15),
                                            int((form3().Top() + form3().Height()) / 15)));
 }

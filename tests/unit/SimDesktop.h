@@ -35,7 +35,6 @@ template <typename Expected>
 std::optional<platform::Point> firstMismatch(platform::ConstPixelView image, Expected expected) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            if (image.at(x, y) != expected(x, y))
-                return platform::Point{x, y};
+            if (image.at(x, y) != expected(x, y)) return platform::Point{x, y};
     return std::nullopt;
 }

@@ -23,7 +23,9 @@ TEST(StretchNearest, DoublingRepeatsEachPixelTwiceEachWayAndClipsAtTheTarget) {
     struct Case {
         Rect dest;
         int targetW, targetH;
-    } cases[] = {{{0, 0, 10, 8}, 10, 8}, {{0, 0, 10, 8}, 7, 5}, {{3, 1, 10, 8}, 9, 6},
+    } cases[] = {{{0, 0, 10, 8}, 10, 8},
+                 {{0, 0, 10, 8}, 7, 5},
+                 {{3, 1, 10, 8}, 9, 6},
                  {{-3, -1, 10, 8}, 6, 6}};
     for (const Case& c : cases) {
         Bitmap target(c.targetW, c.targetH, 7);

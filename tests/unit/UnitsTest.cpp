@@ -1,5 +1,5 @@
-#include "platform/Failure.h"
 #include "platform/Units.h"
+#include "platform/Failure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using platform::Failure;
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     const struct {
         double in, out;
-    } cases[] = {{20.5, 20}, {21.5, 22}, {0.5, 0},    {-0.5, 0}, {-1.5, -2},
+    } cases[] = {{20.5, 20},  {21.5, 22},  {0.5, 0},   {-0.5, 0}, {-1.5, -2},
                  {2.4999, 2}, {2.5001, 3}, {-2.5, -2}, {7, 7},    {1e15 + 0.5, 1e15}};
     for (const auto& c : cases)
         EXPECT_EQ(platform::roundHalfEven(c.in), c.out) << c.in;

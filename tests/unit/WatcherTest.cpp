@@ -100,9 +100,9 @@ TEST_F(Watcher, AFailureAtEachReadOrStoreKeepsWhatWasStoredBeforeIt) {
         int nth;
         bool firstStored; // lensTop or mainHeight
     } cases[] = {
-        {true, "Form3.Top", 1, false},    {true, "Form3.Left", 1, false},
-        {true, "Form3.Top", 2, false},    {true, "Form3.Left", 2, true},
-        {false, "Form3.Top", 1, false},   {false, "Form3.Left", 1, false},
+        {true, "Form3.Top", 1, false},     {true, "Form3.Left", 1, false},
+        {true, "Form3.Top", 2, false},     {true, "Form3.Left", 2, true},
+        {false, "Form3.Top", 1, false},    {false, "Form3.Left", 1, false},
         {false, "Form1.Height", 1, false}, {false, "Form1.Width", 1, false},
         {false, "Form1.Height", 2, false}, {false, "Form1.Width", 2, true},
     };
