@@ -20,7 +20,8 @@ const platform::FormDesign& Form1::design() {
         .controls =
             {
                 TimerDesign{"Timer1", 1},
-                PictureBoxDesign{"Picture2", {0, 0, 4575, 4455}},
+                // the view stays above the buffer where a tall window uncovers the buffer
+                PictureBoxDesign{"Picture2", {0, 0, 4575, 4455}, 0x00F0F0F0, true},
                 CommonDialogDesign{"CommonDialog1"}, // inside the view; it shows nothing
                 PictureBoxDesign{"Picture1", {0, 4680, 4530, 2520}},
             },

@@ -38,6 +38,7 @@ struct PictureBoxDesign {
     std::string name;
     TwipsRect rect;
     OleColor backColor = 0x00F0F0F0; // the button face colour of a plain picture area
+    bool onTop = false;              // above the form's other controls where they overlap
 };
 
 struct ImageDesign {

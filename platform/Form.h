@@ -2,6 +2,7 @@
 
 #include "platform/CommonDialog.h"
 #include "platform/Controls.h"
+#include "platform/Design.h"
 #include "platform/Event.h"
 #include "platform/PictureBox.h"
 
@@ -10,6 +11,12 @@
 namespace platform {
 
 enum WindowStates { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+
+// A minimised form reports a small iconic rectangle far off the screen instead of
+// the one it will be restored to, as the forms these windows were designed for
+// do; so the main window's size changes when it is minimised and again when it is
+// restored, and the watcher takes the view again after a restore.
+inline constexpr TwipsRect kMinimizedOuter{-32000.0 * 15, -32000.0 * 15, 160.0 * 15, 31.0 * 15};
 
 // A top-level window. Left, Top, Width and Height are its outer rectangle (frame,
 // caption and menu bar included) in twips relative to the screen.

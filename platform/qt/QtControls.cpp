@@ -40,6 +40,10 @@ QtPictureBox::QtPictureBox(const PictureBoxDesign& design, QWidget* parent)
     widget_->setGeometry(pixelsOf(design.rect));
 }
 
+void QtPictureBox::raise() {
+    widget_->raise();
+}
+
 void QtPictureBox::resized() {
     widget_->resize(Width(), Height());
 }

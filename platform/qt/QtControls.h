@@ -60,6 +60,7 @@ private:
 class QtPictureBox final : public PictureBox {
 public:
     QtPictureBox(const PictureBoxDesign& design, QWidget* parent);
+    void raise();
 
 protected:
     void resized() override;

@@ -84,6 +84,7 @@ void QtForm::build() {
 }
 
 void QtForm::buildControls(QWidget* client) {
+    std::vector<QtPictureBox*> onTop;
     for (const auto& control : design_.controls) {
         std::visit(
             [&](const auto& c) {
@@ -99,6 +100,7 @@ void QtForm::buildControls(QWidget* client) {
                     });
                 } else if constexpr (std::is_same_v<T, PictureBoxDesign>) {
                     pictures_.push_back(std::make_unique<QtPictureBox>(c, client));
+                    if (c.onTop) onTop.push_back(pictures_.back().get());
                 } else if constexpr (std::is_same_v<T, ImageDesign>) {
                     auto* image = new QLabel(client);
                     const QRect r = pixelsOf(c.rect);
@@ -129,6 +131,8 @@ void QtForm::buildControls(QWidget* client) {
             },
             control);
     }
+    for (QtPictureBox* box : onTop) // later siblings are otherwise drawn above earlier ones
+        box->raise();
 }
 
 void QtForm::buildMenus() {
@@ -166,17 +170,24 @@ QRect QtForm::outer() const {
     return window_->frameGeometry();
 }
 
+TwipsRect QtForm::outerTwips() const {
+    if (WindowState() == vbMinimized) return kMinimizedOuter;
+    const QRect r = outer();
+    return {pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()),
+            pixelsToTwips(r.height())};
+}
+
 double QtForm::Left() const {
-    return pixelsToTwips(outer().x());
+    return outerTwips().left;
 }
 double QtForm::Top() const {
-    return pixelsToTwips(outer().y());
+    return outerTwips().top;
 }
 double QtForm::Width() const {
-    return pixelsToTwips(outer().width());
+    return outerTwips().width;
 }
 double QtForm::Height() const {
-    return pixelsToTwips(outer().height());
+    return outerTwips().height;
 }
 
 int QtForm::WindowState() const {

@@ -74,6 +74,7 @@ private:
     void load();
     void runModal();
     [[nodiscard]] QRect outer() const;
+    [[nodiscard]] TwipsRect outerTwips() const;
 
     FormDesign design_;
     QtEngine& engine_;

@@ -60,17 +60,26 @@ void SimForm::check(const char* operation) const {
     engine_.failures.check(design_.name + "." + operation);
 }
 
+platform::TwipsRect SimForm::outerRect() const {
+    if (state_ == platform::vbMinimized) return platform::kMinimizedOuter;
+    return {left_, top_, width_, height_};
+}
+
 double SimForm::Left() const {
-    return check("Left"), left_;
+    check("Left");
+    return outerRect().left;
 }
 double SimForm::Top() const {
-    return check("Top"), top_;
+    check("Top");
+    return outerRect().top;
 }
 double SimForm::Width() const {
-    return check("Width"), width_;
+    check("Width");
+    return outerRect().width;
 }
 double SimForm::Height() const {
-    return check("Height"), height_;
+    check("Height");
+    return outerRect().height;
 }
 int SimForm::WindowState() const {
     return check("WindowState"), state_;

@@ -108,7 +108,7 @@ public:
 
     [[nodiscard]] const std::string& name() const { return design_.name; }
     // The outer rectangle and visibility as they stand, without running an operation.
-    [[nodiscard]] platform::TwipsRect outerRect() const { return {left_, top_, width_, height_}; }
+    [[nodiscard]] platform::TwipsRect outerRect() const;
     [[nodiscard]] bool isVisible() const { return visible_; }
     [[nodiscard]] bool loaded() const { return loaded_; }
     [[nodiscard]] bool modal() const { return modal_; }

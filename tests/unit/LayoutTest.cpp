@@ -80,15 +80,23 @@ TEST_F(Layout, AFailureAtEachStepSkipsTheStepsAfterIt) {
     }
 }
 
-TEST_F(Layout, MinimisingAndRestoringLayOutAgain) {
-    capture();
+// A minimised window is small: its layout fails and hides the lens; restored, the
+// layout wipes the view and the watcher sees the size change back.
+TEST_F(Layout, MinimisingAndRestoringLayOutAgainAndTheViewIsTakenAgain) {
+    sim.advance(5);
+    const Sizes before = sizes();
     const int painted = wipes();
     form1().setWindowState(platform::vbMinimized);
-    EXPECT_EQ(wipes(), painted + 1);
-    capture();
+    EXPECT_EQ(wipes(), painted);
+    EXPECT_FALSE(form3().Visible());
+    sim.advance(200);
+    EXPECT_FALSE(form3().Visible()); // the guard hides it after every capture
     form1().setWindowState(platform::vbNormal);
-    EXPECT_EQ(wipes(), painted + 2);
+    EXPECT_EQ(sizes(), before);
     EXPECT_TRUE(viewIsBlank());
+    sim.advance(3);
+    EXPECT_FALSE(viewIsBlank());
+    EXPECT_TRUE(form3().Visible());
 }
 
 TEST_F(Layout, AfterALayoutTheNextTicksRepaintTheView) {

@@ -1,0 +1,64 @@
+#include "RunningQuorvel.h"
+
+using namespace quorvel::e2e;
+
+class Follow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Comparison c = q.waitForViewOfBlock();
+        ASSERT_TRUE(c.matches()) << c.describe();
+    }
+    RunningQuorvel q;
+};
+
+TEST_F(Follow, DraggingTheLensByItsCaptionMovesTheViewWithIt) {
+    for (Point by : {Point{220, 160}, Point{-90, 300}, Point{400, -100}}) {
+        const Rect before = q.lensFrame();
+        const Point grab = q.captionOf(q.lens);
+        drag(q.session, grab, {grab.x + by.x, grab.y + by.y});
+        ASSERT_TRUE(waitUntil([&] { return q.lensFrame() != before; }, kPatience))
+            << "the window manager did not move the lens";
+        const Comparison c = q.waitForViewOfBlock();
+        EXPECT_TRUE(c.matches()) << c.describe() << "\nlens frame now " << q.lensFrame().x << ","
+                                 << q.lensFrame().y;
+    }
+}
+
+TEST_F(Follow, ResizingTheMainWindowLaysOutTheViewAgain) {
+    // the lens well away first, so the larger window does not cover the block
+    const Point grab = q.captionOf(q.lens);
+    drag(q.session, grab, {grab.x + 400, grab.y + 100});
+    ASSERT_TRUE(waitUntil([&] { return q.blockOrigin().x > 700; }, kPatience));
+    const Rect frame = q.mainFrame();
+    // the frame's bottom-right corner is openbox's resize grip
+    const Point grip{frame.right() - 2, frame.bottom() - 2};
+    drag(q.session, grip, {grip.x + 180, grip.y + 120}, 12);
+    ASSERT_TRUE(waitUntil([&] { return q.mainFrame().width > frame.width + 100; }, kPatience))
+        << "the window manager did not resize the main window";
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe();
+    // the view and the buffer follow the new size: it is the doubled block all over
+    EXPECT_GE(c.area.width, frame.width - 8 + 150);
+    EXPECT_GE(c.area.height, frame.height - 47 + 90);
+}
+
+TEST_F(Follow, MinimisingHidesTheLensAndRestoringShowsItAgain) {
+    const Rect frame = q.mainFrame();
+    ASSERT_TRUE(q.session.run({"xdotool", "windowminimize", std::to_string(q.main)}).ok());
+    EXPECT_TRUE(waitUntil([&] { return !isViewable(q.x(), q.lens); }, 2s))
+        << "the lens stayed on screen while the main window was minimised";
+    // and it stays hidden: the window's minimised size makes the watcher take the view
+    // once more, which shows the lens, and the guard hides it again at its next tick
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(waitUntil([&] { return !isViewable(q.x(), q.lens); }, 2s));
+        EXPECT_FALSE(q.process->waitExit(300ms));
+    }
+    EXPECT_FALSE(isViewable(q.x(), q.lens));
+
+    q.activate(q.main);
+    // openbox animates the frame back into place
+    ASSERT_TRUE(waitUntil([&] { return q.mainFrame() == frame; }, kPatience));
+    EXPECT_TRUE(waitUntil([&] { return isViewable(q.x(), q.lens); }, kPatience));
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe();
+}

@@ -1,0 +1,104 @@
+#include "RunningQuorvel.h"
+
+#include <sstream>
+
+namespace quorvel::e2e {
+
+namespace {
+
+std::vector<std::string> argsOf(const std::filesystem::path& binary) {
+    return {binary.string()};
+}
+
+} // namespace
+
+RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
+    Environment env = options.env;
+    std::vector<std::string> args = argsOf(options.binary);
+    if (!options.workingDirectory.empty())
+        args = {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", options.workingDirectory.string(),
+                options.binary.string()};
+    process.emplace(session.launch(args, env));
+    const auto mainWindow = waitForClient(x(), "Quorvel");
+    const auto lensWindow = waitForClient(x(), " Quorvel");
+    if (!mainWindow || !lensWindow)
+        throw std::runtime_error("the program's windows did not appear: " + output());
+    main = *mainWindow;
+    lens = *lensWindow;
+    // Both framed by the manager, so outer rectangles are final.
+    const bool framed = waitUntil(
+        [&] {
+            return cardinalProperty(x(), main, "_NET_FRAME_EXTENTS").size() == 4 &&
+                   cardinalProperty(x(), lens, "_NET_FRAME_EXTENTS").size() == 4 &&
+                   isViewable(x(), main) && isViewable(x(), lens);
+        },
+        kPatience);
+    if (!framed) throw std::runtime_error("the window manager did not frame both windows");
+    menuHeight_ = clientRect(x(), main).height - kViewClientHeight;
+}
+
+RunningQuorvel::~RunningQuorvel() {
+    if (process && process->running()) process->terminate(5s);
+}
+
+Rect RunningQuorvel::centralArea() const {
+    const Rect c = clientRect(x(), main);
+    return {c.x, c.y + menuHeight_, c.width, c.height - menuHeight_};
+}
+
+Rect RunningQuorvel::visibleView() const {
+    const Rect outer = mainFrame();
+    const Rect central = centralArea();
+    return {central.x, central.y, std::min(outer.width - 8, central.width),
+            std::min(outer.height - 47, central.height)};
+}
+
+Point RunningQuorvel::blockOrigin() const {
+    const Rect f = lensFrame();
+    return {f.right(), f.bottom()};
+}
+
+Comparison RunningQuorvel::compareView(Point origin) const {
+    const Rect view = visibleView();
+    return compare(readRoot(x(), view), [&](int rx, int ry) {
+        const int sx = origin.x + (rx - view.x) / 2;
+        const int sy = origin.y + (ry - view.y) / 2;
+        const bool onScreen = sx >= 0 && sy >= 0 && sx < session.screenRect().width &&
+                              sy < session.screenRect().height;
+        return onScreen ? patternPixel(sx, sy) : 0u;
+    });
+}
+
+Comparison RunningQuorvel::waitForViewOfBlock(std::chrono::milliseconds bound) const {
+    Comparison last;
+    waitUntil(
+        [&] {
+            last = compareView(blockOrigin());
+            return last.matches();
+        },
+        bound);
+    return last;
+}
+
+Point RunningQuorvel::captionOf(xcb_window_t w) const {
+    const Rect frame = frameRect(x(), w);
+    const Rect client = clientRect(x(), w);
+    // the middle of the caption, clear of the buttons at either end
+    return {frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2};
+}
+
+void RunningQuorvel::activate(xcb_window_t w) const {
+    const auto r = session.run({"xdotool", "windowactivate", "--sync", std::to_string(w)});
+    if (!r.ok()) throw std::runtime_error("xdotool windowactivate failed: " + r.err);
+    syncWindowManager(session);
+}
+
+std::string RunningQuorvel::xprop(xcb_window_t w) const {
+    return session.run({"xprop", "-id", std::to_string(w)}).out;
+}
+
+std::string RunningQuorvel::output() const {
+    return process ? process->stderrText() + process->stdoutText() : std::string();
+}
+
+} // namespace quorvel::e2e

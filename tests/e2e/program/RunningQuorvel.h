@@ -1,0 +1,61 @@
+#pragma once
+
+// The real program on a private X server with openbox, found and measured as a
+// person sees it: the lens and main windows, the view inside the main window, and
+// the screen block the view should show.
+
+#include "harness/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::e2e {
+
+inline constexpr int kViewClientHeight = 299; // the main window's client area below its menus
+
+struct RunOptions {
+    XSessionOptions session;
+    std::filesystem::path binary = QUORVEL_BINARY;
+    std::filesystem::path workingDirectory; // empty: the session's own directory
+    Environment env;
+};
+
+class RunningQuorvel {
+public:
+    explicit RunningQuorvel(RunOptions options = {});
+    ~RunningQuorvel();
+
+    XSession session;
+    std::optional<Process> process;
+    xcb_window_t lens = 0;
+    xcb_window_t main = 0;
+
+    [[nodiscard]] xcb_connection_t* x() const { return session.connection(); }
+    [[nodiscard]] Rect lensFrame() const { return frameRect(x(), lens); }
+    [[nodiscard]] Rect mainFrame() const { return frameRect(x(), main); }
+    // The client area below the menu bar, in root coordinates.
+    [[nodiscard]] Rect centralArea() const;
+    // The part of the view a person can see: the view fills the main window's outer
+    // size less 8 pixels across and 47 down, cut at the client area.
+    [[nodiscard]] Rect visibleView() const;
+    // The pixel just beyond the lens frame's outer lower-right corner.
+    [[nodiscard]] Point blockOrigin() const;
+    // The view on screen against the root pattern, each pixel doubled from `origin`.
+    [[nodiscard]] Comparison compareView(Point origin) const;
+    // Waits until the view shows the block beyond the lens as it stands now.
+    [[nodiscard]] Comparison waitForViewOfBlock(std::chrono::milliseconds bound = kPatience) const;
+    // The caption bar of a window's frame, where a person grabs it.
+    [[nodiscard]] Point captionOf(xcb_window_t w) const;
+    void activate(xcb_window_t w) const;
+    [[nodiscard]] std::string xprop(xcb_window_t w) const;
+    [[nodiscard]] std::string output() const;
+
+private:
+    int menuHeight_ = 0;
+};
+
+} // namespace quorvel::e2e

@@ -1,0 +1,69 @@
+#include "RunningQuorvel.h"
+
+using namespace quorvel::e2e;
+
+// At start the lens comes first, both client areas sit at their design places
+// whatever the frames, and the view shows the doubled block beyond the lens.
+TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
+    XSession session;
+    Process app = session.launch({QUORVEL_BINARY});
+    std::optional<xcb_window_t> lens, main;
+    bool lensWasFirst = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!lens) lens = findClient(session.connection(), " Quorvel");
+            if (!main) main = findClient(session.connection(), "Quorvel");
+            const bool lensUp = lens && isViewable(session.connection(), *lens);
+            const bool mainUp = main && isViewable(session.connection(), *main);
+            if (mainUp) lensWasFirst = lensUp;
+            return mainUp;
+        },
+        kPatience))
+        << app.stderrText();
+    EXPECT_TRUE(lensWasFirst) << "the main window mapped before the lens";
+}
+
+class Started : public ::testing::Test {
+protected:
+    RunningQuorvel q;
+};
+
+TEST_F(Started, BothClientAreasSitAtTheirStartPlaces) {
+    EXPECT_EQ(clientRect(q.x(), q.lens), (Rect{358, 36, 49, 43}));
+    EXPECT_EQ(q.centralArea(), (Rect{27, 59, 306, 299}));
+}
+
+TEST_F(Started, TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel) {
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe() << "\nblock origin " << q.blockOrigin();
+    EXPECT_GT(c.checked, 290u * 290u);
+}
+
+TEST_F(Started, TheWindowManagerIsToldWhatEachWindowIs) {
+    const std::string lens = q.xprop(q.lens);
+    for (const char* want :
+         {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+          // functions: move only; decorations: border and title
+          "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa",
+          "program specified minimum size: 49 by 43", "program specified maximum size: 49 by 43"})
+        EXPECT_NE(lens.find(want), std::string::npos) << want << " missing in\n" << lens;
+
+    const auto motif = cardinalProperty(q.x(), q.main, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    const std::uint32_t resize = 2, minimise = 8, maximise = 16, close = 32;
+    EXPECT_EQ(motif[1] & (resize | minimise | close), resize | minimise | close);
+    EXPECT_EQ(motif[1] & maximise, 0u);
+    EXPECT_EQ(motif[2] & 64u, 0u) << "no maximise button";
+}
+
+TEST_F(Started, TheLensRefusesToCloseAndClosingTheMainWindowEndsTheProgram) {
+    q.activate(q.lens);
+    key(q.session, "alt+F4");
+    EXPECT_FALSE(q.process->waitExit(1s)) << "Alt+F4 on the lens ended the program";
+    EXPECT_TRUE(isViewable(q.x(), q.lens));
+
+    q.activate(q.main);
+    key(q.session, "alt+F4");
+    EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
+    EXPECT_FALSE(findClient(q.x(), " Quorvel") && isViewable(q.x(), q.lens));
+}
