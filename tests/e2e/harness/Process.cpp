@@ -16,15 +16,6 @@ extern char** environ;
 namespace quorvel::e2e {
 namespace {
 
-// Everything the child needs, built before fork() so the child only makes system calls.
-struct ExecPlan {
-    std::string path;
-    std::vector<std::string> argStrings;
-    std::vector<std::string> envStrings;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-};
-
 bool isExecutable(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -68,13 +59,21 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-ExecPlan plan(const std::vector<std::string>& args, const Environment& extra) {
-    if (args.empty()) throw std::invalid_argument("Process needs a program to run");
-    ExecPlan p{resolve(args.front()), args, mergedEnvironment(extra), {}, {}};
-    p.argv = pointers(p.argStrings);
-    p.envp = pointers(p.envStrings);
-    return p;
-}
+// Everything the child needs, built before fork() so the child only makes system calls. Pinned
+// in place because argv and envp point into the strings.
+struct ExecPlan {
+    ExecPlan(const std::vector<std::string>& args, const Environment& extra)
+        : path(resolve(args.at(0))), argStrings(args), envStrings(mergedEnvironment(extra)),
+          argv(pointers(argStrings)), envp(pointers(envStrings)) {}
+    ExecPlan(const ExecPlan&) = delete;
+    ExecPlan& operator=(const ExecPlan&) = delete;
+
+    std::string path;
+    std::vector<std::string> argStrings;
+    std::vector<std::string> envStrings;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
 
 // When the test runs with stdio closed, a new descriptor can land on 0-2 and the child's dup2()
 // calls would then overwrite one stream with another.
@@ -122,7 +121,7 @@ int decode(int status) {
 
 Process::Process(std::vector<std::string> args, const Environment& extraEnv)
     : args_(std::move(args)), out_(memoryFile("stdout")), err_(memoryFile("stderr")) {
-    const ExecPlan p = plan(args_, extraEnv);
+    const ExecPlan p(args_, extraEnv);
     Fd devNull = aboveStdio(Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC)), "/dev/null");
     int reportPipe[2];
     if (::pipe2(reportPipe, O_CLOEXEC) != 0)
@@ -135,7 +134,11 @@ Process::Process(std::vector<std::string> args, const Environment& extraEnv)
     ::setpgid(pid_, pid_); // also here, so kill() reaches the group even before the child runs
     reportWrite.reset();
     int code = 0;
-    if (::read(reportRead.get(), &code, sizeof code) == sizeof code) {
+    ssize_t got;
+    do {
+        got = ::read(reportRead.get(), &code, sizeof code);
+    } while (got < 0 && errno == EINTR);
+    if (got == sizeof code) {
         reap(0);
         throw std::runtime_error("cannot run " + p.path + ": " + std::strerror(code));
     }
@@ -153,6 +156,7 @@ Process::~Process() {
 
 bool Process::reap(int flags) {
     if (status_) return true;
+    if (pid_ <= 0) return false; // moved from: waitpid(-1) would reap a stranger
     int status = 0;
     pid_t r;
     do {
@@ -187,6 +191,7 @@ std::optional<int> Process::terminate(std::chrono::milliseconds bound) {
 std::string Process::stdoutText() const {
     return readAll(out_);
 }
+
 std::string Process::stderrText() const {
     return readAll(err_);
 }

@@ -53,6 +53,7 @@ public:
 
 private:
     void startServer();
+    void primeKeyboard();
     void startWindowManager();
     void shutDown();
 

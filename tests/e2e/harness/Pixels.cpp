@@ -1,0 +1,81 @@
+#include "harness/Pixels.h"
+
+#include "harness/PixelFormat.h"
+#include "harness/Xcb.h"
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorvel::e2e {
+namespace {
+
+std::string hex(uint32_t rgb) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%06x", rgb);
+    return buffer;
+}
+
+Reply<xcb_get_image_reply_t> getImage(xcb_connection_t* c, const Rect& area) {
+    xcb_generic_error_t* rawError = nullptr;
+    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, rootOf(c), static_cast<int16_t>(area.x),
+                      static_cast<int16_t>(area.y), static_cast<uint16_t>(area.width),
+                      static_cast<uint16_t>(area.height), ~0u),
+        &rawError));
+    Reply<xcb_generic_error_t> error(rawError);
+    if (!reply) {
+        std::ostringstream what;
+        what << "GetImage of " << area << " failed";
+        if (error) what << " with X error " << int{error->error_code};
+        throw std::runtime_error(what.str());
+    }
+    return reply;
+}
+
+} // namespace
+
+Image readRoot(xcb_connection_t* c, const Rect& area) {
+    const PixelFormat pf = rootPixelFormat(c);
+    const auto reply = getImage(c, area);
+    const uint8_t* data = xcb_get_image_data(reply.get());
+    const std::size_t stride = pf.stride(area.width);
+    if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) <
+        stride * static_cast<std::size_t>(area.height))
+        throw std::runtime_error("GetImage returned less data than asked for");
+    Image image{area, {}};
+    image.pixels.reserve(static_cast<std::size_t>(area.width) *
+                         static_cast<std::size_t>(area.height));
+    for (int row = 0; row < area.height; ++row)
+        for (int column = 0; column < area.width; ++column)
+            image.pixels.push_back(
+                pf.toRgb(pf.load(data + stride * static_cast<std::size_t>(row) +
+                                 pf.bytesPerPixel() * static_cast<std::size_t>(column))));
+    return image;
+}
+
+Comparison compare(const Image& image, const Expectation& expected, std::size_t keep) {
+    Comparison result;
+    result.area = image.area;
+    for (int y = image.area.y; y < image.area.bottom(); ++y)
+        for (int x = image.area.x; x < image.area.right(); ++x) {
+            ++result.checked;
+            const uint32_t want = expected(x, y);
+            const uint32_t got = image.atRoot(x, y);
+            if (want == got) continue;
+            if (result.mismatches++ < keep) result.first.push_back({{x, y}, want, got});
+        }
+    return result;
+}
+
+std::string Comparison::describe() const {
+    std::ostringstream text;
+    text << mismatches << " of " << checked << " pixels differ in " << area;
+    for (const Mismatch& m : first)
+        text << "\n  at " << m.at << ": expected " << hex(m.expected) << ", got " << hex(m.actual);
+    if (mismatches > first.size()) text << "\n  ...";
+    return text.str();
+}
+
+} // namespace quorvel::e2e

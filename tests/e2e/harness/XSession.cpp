@@ -1,0 +1,145 @@
+#include "harness/XSession.h"
+
+#include "harness/RootPattern.h"
+#include "harness/Windows.h"
+
+#include <stdexcept>
+
+namespace quorvel::e2e {
+namespace {
+
+std::string complaint(const std::string& what, Process& p) {
+    std::string text = what;
+    if (auto code = p.waitExit(0ms)) text += " (exit status " + std::to_string(*code) + ")";
+    return text + "; its stderr:\n" + p.stderrText();
+}
+
+// Xvfb writes the display number it picked to the -displayfd descriptor once it listens.
+std::optional<std::string> announcedDisplay(const Process& server) {
+    const std::string out = server.stdoutText();
+    if (out.find('\n') == std::string::npos) return std::nullopt;
+    return ":" + out.substr(0, out.find('\n'));
+}
+
+// Quoted for the shell-like parsing openbox applies to its --startup command.
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char ch : text)
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return quoted + "'";
+}
+
+} // namespace
+
+XSession::XSession(XSessionOptions options) : options_(std::move(options)) {
+    std::filesystem::create_directories(dir() / "home");
+    // Qt insists on a runtime dir that only its owner can enter.
+    std::filesystem::create_directories(dir() / "runtime");
+    std::filesystem::permissions(dir() / "runtime", std::filesystem::perms::owner_all);
+    try {
+        startServer();
+        primeKeyboard();
+        if (options_.windowManager) startWindowManager();
+        // After the window manager: it repaints the root when it starts.
+        paintRootPattern(connection());
+    } catch (...) {
+        shutDown();
+        throw;
+    }
+}
+
+XSession::~XSession() {
+    shutDown();
+}
+
+void XSession::startServer() {
+    const std::string screen =
+        std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
+    // -displayfd 1: the number comes on stdout, which Process already captures. -noreset: the
+    // server would otherwise reset, dropping the root background, whenever its last client leaves.
+    std::vector<std::string> args{"Xvfb",     "-displayfd", "1", "-nolisten", "tcp",
+                                  "-noreset", "-screen",    "0", screen};
+    args.insert(args.end(), options_.extraXvfbArgs.begin(), options_.extraXvfbArgs.end());
+    server_.emplace(std::move(args));
+    std::optional<std::string> display;
+    waitUntil([&] { return (display = announcedDisplay(*server_)) || !server_->running(); },
+              options_.startBound);
+    if (!display) throw std::runtime_error(complaint("Xvfb did not come up", *server_));
+    display_ = *display;
+    waitUntil([&] { return (connection_ = tryConnect(display_)) || !server_->running(); },
+              options_.startBound);
+    if (!connection_)
+        throw std::runtime_error(
+            complaint("Xvfb did not accept connections on " + display_, *server_));
+}
+
+void XSession::primeKeyboard() {
+    // The first XTEST key event switches the core keyboard's source device, which the server
+    // announces as a keyboard mapping change. Clients then reload their key maps and bindings, and
+    // a key arriving meanwhile is lost (openbox ungrabs its bindings for that moment). Making the
+    // switch before any client is here keeps it out of every test.
+    const CommandResult result = run({"xdotool", "key", "shift"});
+    if (!result.ok())
+        throw std::runtime_error("xdotool cannot type on " + display_ + ": " + result.err);
+}
+
+void XSession::startWindowManager() {
+    // openbox owns WM_S0 and advertises itself well before it enters its event loop, and a window
+    // mapped in between is not managed until some later event happens to wake it. It runs the
+    // --startup command only once it is done starting, so that file is the real "ready".
+    const std::filesystem::path ready = dir() / "openbox-ready";
+    windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable", "--startup",
+                                                    "touch " + shellQuoted(ready.string())},
+                           env());
+    const auto up = [&] {
+        return std::filesystem::exists(ready) && !windowManagerName(connection()).empty();
+    };
+    waitUntil([&] { return up() || !windowManager_->running(); }, options_.startBound);
+    if (!up() || !windowManager_->running())
+        throw std::runtime_error(complaint("openbox did not come up", *windowManager_));
+}
+
+void XSession::shutDown() {
+    // In this order: the window manager still needs the server to exit cleanly, and a server
+    // stopped with SIGTERM removes its socket, which SIGKILL would leave behind in /tmp.
+    if (windowManager_) windowManager_->terminate(kPatience);
+    connection_.reset();
+    if (server_) server_->terminate(kPatience);
+}
+
+Environment XSession::env() const {
+    const std::string home = (dir() / "home").string();
+    const std::string runtime = (dir() / "runtime").string();
+    return {
+        {"DISPLAY", display_},
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_CACHE_HOME", home + "/.cache"},
+        {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_CONFIG_DIRS", "/etc/xdg"},
+        {"XDG_RUNTIME_DIR", runtime},
+        {"XDG_SESSION_TYPE", "x11"},
+        {"XAUTHORITY", home + "/.Xauthority"},
+        {"QT_QPA_PLATFORM", "xcb"},
+        // Keeps children off the desktop session's bus (portals, accessibility, notifications).
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+    };
+}
+
+std::optional<pid_t> XSession::windowManagerPid() const {
+    if (!windowManager_) return std::nullopt;
+    return windowManager_->pid();
+}
+
+Process XSession::launch(std::vector<std::string> args, const Environment& extra) const {
+    Environment all = env();
+    for (const auto& [key, value] : extra)
+        all[key] = value;
+    return Process(std::move(args), all);
+}
+
+CommandResult XSession::run(std::vector<std::string> args, std::chrono::milliseconds bound) const {
+    return e2e::run(std::move(args), bound, env());
+}
+
+} // namespace quorvel::e2e
