@@ -77,9 +77,20 @@ QtEngine::QtEngine(int& argc, char** argv) {
         QApplication::installTranslator(translator_.get());
     auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
     connection_ = x11->connection();
+    // Timers restart from the event loop, not from inside the X event that woke them:
+    // restarting them while Qt is still dispatching a clipboard request has left the
+    // windows deaf to input.
     gate_.activity.onChange([this] {
-        for (QtForm* form : forms_)
-            form->wakeTimers();
+        if (wakePending_) return;
+        wakePending_ = true;
+        QMetaObject::invokeMethod(
+            app_.get(),
+            [this] {
+                wakePending_ = false;
+                for (QtForm* form : forms_)
+                    form->wakeTimers();
+            },
+            Qt::QueuedConnection);
     });
     eventWatcher_ =
         std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);

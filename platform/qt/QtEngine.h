@@ -62,6 +62,7 @@ private:
     EventGate gate_;
     std::vector<QtForm*> forms_;
     std::unique_ptr<XEventWatcher> eventWatcher_;
+    bool wakePending_ = false;
 };
 
 } // namespace platform::qt

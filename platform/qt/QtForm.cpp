@@ -211,10 +211,11 @@ void QtForm::Show(int modal) {
     if (!loaded_) load();
     if (engine_.gate().ended() || !loaded_) return;
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible()) {
-        const QRect screen = window_->screen()->geometry();
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(screen.center());
-        window_->move(frame.topLeft());
+        // the client area, known before the window manager adds a frame, so the form
+        // opens at the same place every time
+        QRect client = window_->geometry();
+        client.moveCenter(window_->screen()->geometry().center());
+        window_->setGeometry(client);
     }
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
     if (!window_->isVisible()) engine_.gate().activity.changed();

@@ -1,5 +1,7 @@
 #include "RunningQuorvel.h"
 
+#include "harness/Xcb.h"
+
 #include <sstream>
 
 namespace quorvel::e2e {
@@ -99,6 +101,46 @@ std::string RunningQuorvel::xprop(xcb_window_t w) const {
 
 std::string RunningQuorvel::output() const {
     return process ? process->stderrText() + process->stdoutText() : std::string();
+}
+
+} // namespace quorvel::e2e
+
+namespace quorvel::e2e {
+
+namespace {
+
+void collectTitled(xcb_connection_t* c, xcb_window_t w, const std::string& title,
+                   std::vector<xcb_window_t>& found) {
+    if (windowTitle(c, w) == title && isViewable(c, w)) found.push_back(w);
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree) return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        collectTitled(c, children[i], title, found);
+}
+
+} // namespace
+
+std::vector<xcb_window_t> RunningQuorvel::viewableTitled(const std::string& title) const {
+    std::vector<xcb_window_t> found;
+    collectTitled(x(), session.root(), title, found);
+    return found;
+}
+
+bool RunningQuorvel::menuIsOpen() const {
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x(), xcb_query_tree(x(), session.root()), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (!isViewable(x(), children[i])) continue;
+        for (const std::string& type : atomProperty(x(), children[i], "_NET_WM_WINDOW_TYPE"))
+            if (type == "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU" ||
+                type == "_NET_WM_WINDOW_TYPE_POPUP_MENU")
+                return true;
+    }
+    return false;
 }
 
 } // namespace quorvel::e2e

@@ -53,6 +53,10 @@ public:
     void activate(xcb_window_t w) const;
     [[nodiscard]] std::string xprop(xcb_window_t w) const;
     [[nodiscard]] std::string output() const;
+    // Every viewable window with this title, frames searched through.
+    [[nodiscard]] std::vector<xcb_window_t> viewableTitled(const std::string& title) const;
+    // Whether a menu of the program's has dropped down on the screen.
+    [[nodiscard]] bool menuIsOpen() const;
 
 private:
     int menuHeight_ = 0;

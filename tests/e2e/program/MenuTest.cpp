@@ -1,0 +1,145 @@
+#include "RunningQuorvel.h"
+
+#include <QImage>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace quorvel::e2e;
+
+class Menus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Comparison c = q.waitForViewOfBlock();
+        ASSERT_TRUE(c.matches()) << c.describe();
+    }
+    // A menu command chosen with the keyboard, as a person does: Alt and the access keys.
+    // Qt 6.4's menu bar does not open the menu last chosen from with Alt and its key
+    // again, so that one is reached from its neighbour with the arrow keys.
+    void choose(const std::string& menu, const std::string& item) {
+        q.activate(q.main);
+        const bool again = menu == lastMenu_;
+        key(q.session, "alt+" + std::string(again ? (menu == "e" ? "h" : "e") : menu));
+        ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience)) << "no menu opened";
+        if (again) key(q.session, menu == "e" ? "Left" : "Right");
+        lastMenu_ = menu;
+        key(q.session, item);
+    }
+    std::set<std::string> clipboardTargets() {
+        const auto r = q.session.run({"xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"});
+        std::set<std::string> targets;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            targets.insert(line);
+        return targets;
+    }
+    QImage pastedPng() {
+        const auto r = q.session.run({"xclip", "-selection", "clipboard", "-o", "-t", "image/png"});
+        return QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()), int(r.out.size()),
+                                "PNG");
+    }
+    // The pasted picture must be the view as it is on the screen, at the view's size.
+    void expectPastedEqualsView(const QImage& pasted) {
+        const Rect view = q.visibleView();
+        ASSERT_EQ(pasted.width(), q.mainFrame().width - 8);
+        ASSERT_EQ(pasted.height(), q.mainFrame().height - 47);
+        const Comparison c = compare(readRoot(q.x(), view), [&](int x, int y) {
+            return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
+        });
+        EXPECT_TRUE(c.matches()) << c.describe();
+    }
+    RunningQuorvel q;
+
+private:
+    std::string lastMenu_;
+};
+
+TEST_F(Menus, CopyPutsTheViewOnTheClipboardAsPngAndBmpOnly) {
+    choose("e", "c");
+    ASSERT_TRUE(waitUntil([&] { return clipboardTargets().count("image/png") == 1; }, kPatience));
+    std::set<std::string> ours = clipboardTargets();
+    for (const char* standard : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"})
+        ours.erase(standard);
+    EXPECT_EQ(ours, (std::set<std::string>{"image/png", "image/bmp"}));
+    expectPastedEqualsView(pastedPng());
+}
+
+TEST_F(Menus, CopyingTwiceLeavesTheSecondPicture) {
+    choose("e", "c");
+    ASSERT_TRUE(waitUntil([&] { return !pastedPng().isNull(); }, kPatience));
+    const QImage first = pastedPng();
+    const Point grab = q.captionOf(q.lens);
+    drag(q.session, grab, {grab.x + 150, grab.y + 200});
+    const Comparison moved = q.waitForViewOfBlock();
+    ASSERT_TRUE(moved.matches()) << moved.describe();
+    choose("e", "c");
+    ASSERT_TRUE(waitUntil([&] { return pastedPng() != first; }, kPatience));
+    expectPastedEqualsView(pastedPng());
+}
+
+TEST_F(Menus, TheAboutBoxOpensCentredModalAndClosesWithItsButton) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("opening " + std::to_string(round + 1));
+        choose("h", "a");
+        const auto about = waitForClient(q.x(), "バージョン情報");
+        ASSERT_TRUE(about);
+        ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), *about); }, kPatience));
+        const Rect client = clientRect(q.x(), *about);
+        EXPECT_EQ(client.width, 272);
+        EXPECT_EQ(client.height, 141);
+        const Point centre = client.center();
+        EXPECT_LE(std::abs(centre.x - 640), 1);
+        EXPECT_LE(std::abs(centre.y - 512), 1);
+        const Image corners = readRoot(q.x(), client);
+        EXPECT_EQ(corners.at(265, 5), 0xFFC0C0u);
+        EXPECT_EQ(corners.at(5, 135), 0xFFC0C0u);
+
+        // modal: the main window's menus do not open
+        key(q.session, "alt+e");
+        EXPECT_FALSE(waitUntil([&] { return q.menuIsOpen(); }, 500ms));
+
+        click(q.session, {client.x + 88 + 48, client.y + 112 + 12}); // 了解
+        ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), *about); }, kPatience));
+    }
+    choose("e", "Escape"); // input is back: the menu opens
+}
+
+TEST_F(Menus, HelpOpensItsViewer) {
+    choose("h", "h");
+    const auto help = waitForClient(q.x(), "Quorvel ヘルプ");
+    ASSERT_TRUE(help) << q.output();
+    EXPECT_TRUE(waitUntil([&] { return isViewable(q.x(), *help); }, kPatience));
+}
+
+// Without its help file beside it, the program says so and runs on; a file of that
+// name in the directory it was started from is never opened instead.
+TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
+    XSession session;
+    const auto lonely = session.dir() / "bin";
+    std::filesystem::create_directories(lonely);
+    std::filesystem::copy_file(QUORVEL_BINARY, lonely / "quorvel");
+    const auto start = session.dir() / "start";
+    std::filesystem::create_directories(start);
+    std::ofstream(start / "Quorvel.hlp") << "<html><body>planted</body></html>";
+
+    RunOptions options;
+    options.binary = lonely / "quorvel";
+    options.workingDirectory = start;
+    RunningQuorvel q(std::move(options));
+    q.activate(q.main);
+    key(q.session, "alt+h");
+    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
+    key(q.session, "h");
+    // the message box has the program's own title
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return q.viewableTitled("Quorvel").size() == 2 ||
+                   !q.viewableTitled("Quorvel ヘルプ").empty();
+        },
+        kPatience));
+    EXPECT_TRUE(q.viewableTitled("Quorvel ヘルプ").empty()) << "a help file was opened";
+    key(q.session, "Return");
+    EXPECT_FALSE(q.process->waitExit(500ms)) << q.output();
+    EXPECT_TRUE(isViewable(q.x(), q.main));
+}
