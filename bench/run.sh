@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# Builds the magnifier and its benchmarks (Release), starts a private X server with
+# a window manager, paints the coordinate pattern on the root and runs every
+# benchmark against it; prints one table (each figure beside its reference from the
+# same run) and writes it to bench/results.md.
+#
+#   bash bench/run.sh
+#
+# QUORVEL_BENCH_BUILD (build directory, default /tmp/quorvel-bench-build),
+# BENCH_IDLE_SECONDS (10), BENCH_MOVES (200) and BENCH_ROUNDS (9) change the run.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORVEL_BENCH_BUILD:-/tmp/quorvel-bench-build}
+idle_seconds=${BENCH_IDLE_SECONDS:-10}
+moves=${BENCH_MOVES:-200}
+rounds=${BENCH_ROUNDS:-9}
+jobs=$(nproc)
+say() { printf '== %s\n' "$*" >&2; }
+
+"$src/scripts/deps.sh" test
+say "building (Release) in $build"
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON \
+    -DQUORVEL_TESTS=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target quorvel bench_paint_root bench_stretch_check \
+    bench_capture bench_startup bench_idle bench_lens_move bench_bare_window bench_idle_timers >&2
+unit_built=1
+cmake --build "$build" -j "$jobs" --target unit_tests >"$build/unit_build.log" 2>&1 || unit_built=0
+bin=$build/bench
+quorvel=$build/app/quorvel
+
+tmp=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
+xvfb_pid=
+wm_pid=
+cleanup() {
+    local pid
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+    done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+results=$tmp/results.txt
+: >"$results"
+mkdir -p "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+export XDG_RUNTIME_DIR=$tmp/runtime
+
+say "private X server and window manager"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$tmp/display" \
+    2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    grep -q . "$tmp/display" 2>/dev/null && break
+    sleep 0.05
+done
+grep -q . "$tmp/display" || { cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$tmp/display")
+wm_restarts=0
+start_wm() {
+    openbox >>"$tmp/openbox.log" 2>&1 &
+    wm_pid=$!
+    "$bin/bench_paint_root" # waits until the window manager is up
+}
+# The window manager has been seen to vanish without a word (something outside
+# ending it); a phase that fails while it is gone is run again with a new one.
+wm_alive() { kill -0 "$wm_pid" 2>/dev/null; }
+start_wm
+
+put() { echo "RESULT $1 $2" | tee -a "$results" >&2; }
+# Runs one benchmark program with its output shown as it comes; a failure leaves its
+# figures n/a in the table instead of ending the run.
+run() {
+    local name=$1 attempt
+    shift
+    for attempt in 1 2; do
+        if ! wm_alive; then
+            say "the window manager is gone; starting it again"
+            wm_restarts=$((wm_restarts + 1))
+            start_wm
+        fi
+        if "$@" 2>&1 | tee "$tmp/$name.log" >&2; then break; fi
+        say "$name failed"
+        wm_alive && break
+    done
+    grep '^RESULT ' "$tmp/$name.log" >>"$results" || true
+}
+
+say "doubling loop: vectorised, and identical to its definition"
+stretch=$src/platform/Stretch.cpp
+first=$(grep -n '^void doubleRow' "$stretch" | cut -d: -f1)
+last=$(awk -v s="$first" 'NR > s && /^}/ { print NR; exit }' "$stretch")
+for level in O2 O3; do
+    n=$(g++ -std=c++20 "-$level" -I"$src" -fopt-info-vec-optimized -c "$stretch" -o /dev/null 2>&1 |
+        awk -F: -v s="$first" -v e="$last" '$2 >= s && $2 <= e && /vectorized/' | wc -l)
+    put "vec_${level}" "$n"
+done
+object=$(find "$build/platform" -name 'Stretch.cpp.o' | head -n1)
+put vec_release_shuffles "$(objdump -d --no-show-raw-insn "$object" |
+    grep -cE 'pshufd|punpck[lh]dq|unpck[lh]ps|shufps' || true)"
+run stretch "$bin/bench_stretch_check"
+if [ "$unit_built" = 1 ] && ctest --test-dir "$build" -L unit >"$tmp/unit.log" 2>&1; then
+    put unit_tests_pass 1
+else
+    put unit_tests_pass 0
+fi
+put unit_tests "$(grep -Eo 'out of [0-9]+' "$tmp/unit.log" 2>/dev/null | awk '{ print $3 }')"
+
+say "capture tick (in-process) and its references"
+run capture "$bin/bench_capture"
+say "idle cost over ${idle_seconds} s"
+run idle "$bin/bench_idle" "$quorvel" "$bin/bench_idle_timers" "$xvfb_pid" "$idle_seconds"
+say "lens move to pixels (${moves} moves)"
+run lens_move "$bin/bench_lens_move" "$quorvel" "$moves"
+say "start-up and peak memory (${rounds} rounds after a warm-up)"
+run startup "$bin/bench_startup" "$quorvel" "$bin/bench_bare_window" "$rounds"
+put wm_restarts "$wm_restarts"
+
+# ---- the table ------------------------------------------------------------------
+val() { awk -v k="$1" '$1 == "RESULT" && $2 == k { v = $3 } END { print (v == "" ? "n/a" : v) }' "$results"; }
+calc() { awk "BEGIN { $1 }" </dev/null; }
+num() { # value, printf format
+    calc "a = \"$1\"; if (a == \"n/a\") print a; else printf \"$2\", a"
+}
+ratio() { # a / b with 2 decimals
+    calc "a = \"$1\"; b = \"$2\"; if (a == \"n/a\" || b == \"n/a\" || b + 0 == 0) print \"n/a\"; else printf \"%.2f\", a / b"
+}
+check() { # value, operator, goal
+    calc "a = \"$1\"; g = $3; if (a == \"n/a\") print \"n/a\"; else if ((\"$2\" == \"<=\" && a + 0 <= g) || (\"$2\" == \">=\" && a + 0 >= g) || (\"$2\" == \"==\" && a + 0 == g)) print \"met\"; else print \"**not met**\""
+}
+row() { printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$@"; }
+
+table=$tmp/table.md
+{
+    row "Figure" "Quorvel" "Reference" "Reference value" "Ratio" "Goal" "Verdict"
+    row "---" "---:" "---" "---:" "---:" "---" "---"
+    for layout in default large; do
+        tick=$(val "${layout}_tick_us")
+        floor=$(val "${layout}_floor_us")
+        plain=$(val "${layout}_get_image_us")
+        grab=$(val "${layout}_grab_us")
+        repaint=$(val "${layout}_tick+repaint_us")
+        shape="$(val "${layout}_buffer_w")x$(val "${layout}_buffer_h") → view $(val "${layout}_view_w")x$(val "${layout}_view_h")"
+        r=$(ratio "$tick" "$floor")
+        row "a. capture tick, $layout ($shape), median µs" "$(num "$tick" %.1f)" \
+            "floor: MIT-SHM GetImage + plain 2x loop" "$(num "$floor" %.1f)" "${r}x" \
+            "≤ 1.5x floor" "$(check "$r" "<=" 1.5)"
+        r=$(ratio "$grab" "$tick")
+        row "a. capture tick, $layout, median µs" "$(num "$tick" %.1f)" \
+            "QScreen::grabWindow + QPainter::drawImage 2x" "$(num "$grab" %.1f)" \
+            "${r}x faster" "≥ 3x faster" "$(check "$r" ">=" 3)"
+        row "a. capture tick, $layout, median µs" "$(num "$tick" %.1f)" \
+            "plain xcb_get_image + plain 2x loop" "$(num "$plain" %.1f)" \
+            "$(ratio "$tick" "$plain")x" "–" "(for information)"
+        shared=$(val "${layout}_floor_qt_connection_us")
+        row "a. floor on the toolkit's connection (its event thread reads the socket), $layout, µs" \
+            "$(num "$shared" %.1f)" "floor on a connection of its own" "$(num "$floor" %.1f)" \
+            "$(ratio "$shared" "$floor")x" "–" "(for information)"
+        row "a. tick + repaint of the view (events delivered), $layout, median µs" \
+            "$(num "$repaint" %.1f)" "floor" "$(num "$floor" %.1f)" \
+            "$(ratio "$repaint" "$floor")x" "–" "(for information)"
+    done
+    q=$(val idle_quorvel_pct)
+    t=$(val idle_timers_pct)
+    row "b. idle CPU over $(num "$(val idle_seconds)" %.1f) s, % of one core" "$(num "$q" %.4f)" \
+        "bare Qt program, 2 x 1 ms + 100 ms timers, same seconds" "$(num "$t" %.3f)" \
+        "$(ratio "$q" "$t")x" "≤ 0.2 %" "$(check "$q" "<=" 0.2)"
+    row "b. idle CPU from utime+stime (10 ms ticks), %" "$(num "$(val idle_quorvel_ticks_pct)" %.3f)" \
+        "bare Qt program, same" "$(num "$(val idle_timers_ticks_pct)" %.3f)" \
+        "$(ratio "$(val idle_quorvel_ticks_pct)" "$(val idle_timers_ticks_pct)")x" "–" "(cross-check)"
+    row "b. X server CPU over the same seconds, %" "$(num "$(val idle_xserver_pct)" %.4f)" \
+        "–" "–" "–" "–" "(for information)"
+    for p in 50 90 99; do
+        px=$(val "move_pixels_p${p}_ms")
+        fr=$(val "move_frame_p${p}_ms")
+        goal="–"
+        verdict="(for information)"
+        if [ "$p" = 99 ]; then
+            goal="≤ 16 ms"
+            verdict=$(check "$px" "<=" 16)
+        fi
+        row "c. lens move → view pixels on screen, p$p of $(val move_count) moves, ms" \
+            "$(num "$px" %.2f)" "the move itself: frame at its new place, p$p" \
+            "$(num "$fr" %.2f)" "$(ratio "$px" "$fr")x" "$goal" "$verdict"
+    done
+    row "c. moves whose picture never came (2 s bound) / frame not where asked" \
+        "$(val move_missed) / $(val move_misplaced)" "–" "–" "–" "0" "$(check "$(val move_missed)" "==" 0)"
+    q=$(val startup_quorvel_ms)
+    b=$(val startup_bare_ms)
+    r=$(ratio "$q" "$b")
+    row "d. start-up: exec → first doubled picture on screen, median of $(val startup_rounds), ms" \
+        "$(num "$q" %.1f)" "bare Qt window with a QMenuBar (2 menus): exec → painted on screen" \
+        "$(num "$b" %.1f)" "${r}x" "≤ 1.2x" "$(check "$r" "<=" 1.2)"
+    q=$(val rss_quorvel_mib)
+    b=$(val rss_bare_mib)
+    r=$(ratio "$q" "$b")
+    row "d. peak RSS (VmHWM), median, MiB" "$(num "$q" %.1f)" "the same bare window" \
+        "$(num "$b" %.1f)" "${r}x" "≤ 1.2x" "$(check "$r" "<=" 1.2)"
+    for layout in default large; do
+        n=$(val "${layout}_alloc_ticks")
+        news=$(val "${layout}_alloc_new")
+        mallocs=$(val "${layout}_alloc_malloc")
+        others=$(val "${layout}_alloc_other_threads")
+        per() { ratio "$(val "$1")" "$n"; }
+        row "e. operator new per capture tick, $layout ($news in $n warm ticks)" \
+            "$(ratio "$news" "$n")" "–" "–" "–" "0" "$(check "$news" "==" 0)"
+        row "e. malloc/calloc/realloc per capture tick, $layout: main thread + toolkit threads" \
+            "$(ratio "$mallocs" "$n") + $(ratio "$others" "$n")" \
+            "floor, xcb alone per GetImage: own connection / toolkit's" \
+            "$(per "${layout}_floor_alloc_malloc") + $(per "${layout}_floor_alloc_other_threads") / $(per "${layout}_floor_qt_alloc_malloc") + $(per "${layout}_floor_qt_alloc_other_threads")" \
+            "–" "0" "$(check "$(calc "print \"$mallocs\" + \"$others\"")" "==" 0)"
+    done
+    o2=$(val vec_O2)
+    o3=$(val vec_O3)
+    both=$(calc "print (\"$o2\" + 0 > 0 && \"$o3\" + 0 > 0) ? 1 : 0")
+    row "f. doubleRow vectorised: statements GCC reports vectorised at -O2 / -O3" "$o2 / $o3" \
+        "packed shuffles in the Release Stretch.cpp.o" "$(val vec_release_shuffles)" "–" \
+        "vectorised" "$(check "$both" "==" 1)"
+    row "f. doubling identical to its definition: failures in $(val stretch_cases) cases" \
+        "$(val stretch_failures)" "unit tests (ctest -L unit) passed, of $(val unit_tests)" \
+        "$(val unit_tests_pass)" "–" "0 / 1" "$(check "$(calc "print (\"$(val stretch_failures)\" == \"0\" && \"$(val unit_tests_pass)\" == \"1\") ? 1 : 0")" "==" 1)"
+}>"$table"
+
+{
+    echo "# Benchmark results"
+    echo
+    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'),"
+    echo "Xvfb 1920x1200x24 with openbox, Release build; made by \`bash bench/run.sh\`."
+    echo "Window manager restarts during the run: $(val wm_restarts)."
+    echo "Ratios are Quorvel / reference, except \"faster\" (reference / Quorvel); every"
+    echo "reference was measured in this same run, on the same X server."
+    echo
+    cat "$table"
+} >"$src/bench/results.md"
+echo
+cat "$table"
