@@ -1,6 +1,7 @@
 #include "platform/qt/QtEngine.h"
 
 #include "platform/qt/QtForm.h"
+#include "platform/qt/Resources.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/XcbScreen.h"
 
@@ -45,6 +46,33 @@ Rect screenRect() {
     return {0, 0, r.right() + 1, r.bottom() + 1};
 }
 
+// The root window's size, kept up to date as screens come, go and change, so a
+// capture need not ask for it (asking allocates).
+class ScreenSize {
+public:
+    ScreenSize() : rect_(screenRect()) {
+        QObject::connect(qApp, &QGuiApplication::screenAdded, &context_, [this](QScreen* s) {
+            watch(s);
+            refresh();
+        });
+        QObject::connect(qApp, &QGuiApplication::screenRemoved, &context_, [this] { refresh(); });
+        QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &context_,
+                         [this] { refresh(); });
+        for (QScreen* s : QGuiApplication::screens())
+            watch(s);
+    }
+    [[nodiscard]] Rect rect() const { return rect_; }
+
+private:
+    void refresh() { rect_ = screenRect(); }
+    void watch(QScreen* s) {
+        QObject::connect(s, &QScreen::virtualGeometryChanged, &context_, [this] { refresh(); });
+    }
+
+    QObject context_;
+    Rect rect_;
+};
+
 } // namespace
 
 bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
@@ -67,9 +95,9 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
 QtEngine::QtEngine(int& argc, char** argv) {
     fixOnePixelPerPixel();
     app_ = std::make_unique<QApplication>(argc, argv);
-    QFont font = QApplication::font();
-    font.setPixelSize(12); // 9 points at 96 dpi, whatever the display's dpi
-    QApplication::setFont(font);
+    // 9 points at 96 dpi whatever the display's dpi, in a family that has the
+    // Japanese captions, so no fallback font has to be looked for and loaded
+    QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
     // The toolkit's own texts (message-box buttons, context menus) in Japanese too.
     translator_ = std::make_unique<QTranslator>();
     if (translator_->load(QStringLiteral("qtbase_ja"),
@@ -106,8 +134,11 @@ std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
 }
 
 Screen& QtEngine::screen() {
-    if (!screen_)
-        screen_ = std::make_unique<XcbScreen>(connection_, rootWindow(connection_), screenRect);
+    if (!screen_) {
+        auto size = std::make_shared<ScreenSize>();
+        screen_ = std::make_unique<XcbScreen>(connection_, rootWindow(connection_),
+                                              [size] { return size->rect(); });
+    }
     return *screen_;
 }
 

@@ -91,9 +91,13 @@ TEST_F(Menus, TheAboutBoxOpensCentredModalAndClosesWithItsButton) {
         const Point centre = client.center();
         EXPECT_LE(std::abs(centre.x - 640), 1);
         EXPECT_LE(std::abs(centre.y - 512), 1);
-        const Image corners = readRoot(q.x(), client);
-        EXPECT_EQ(corners.at(265, 5), 0xFFC0C0u);
-        EXPECT_EQ(corners.at(5, 135), 0xFFC0C0u);
+        // pink where no control stands, once the box has painted itself
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const Image shown = readRoot(q.x(), client);
+                return shown.at(265, 5) == 0xFFC0C0u && shown.at(5, 135) == 0xFFC0C0u;
+            },
+            kPatience));
 
         // modal: the main window's menus do not open
         key(q.session, "alt+e");
