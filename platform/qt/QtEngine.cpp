@@ -2,11 +2,13 @@
 
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
+#include "platform/qt/SessionCheck.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/XcbScreen.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTranslator>
 
@@ -143,6 +145,12 @@ Screen& QtEngine::screen() {
 }
 
 int QtEngine::run(Form& startup) {
+    if (screenIsUnreadable(connection_, rootWindow(connection_))) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
+                              QStringLiteral("Wayland のセッションでは、X11 のプログラムは画面を"
+                                             "読み取れません。X11 のセッションで起動してください。"));
+        return 1;
+    }
     startup.Show();
     if (gate_.ended()) return 0;
     return QApplication::exec();

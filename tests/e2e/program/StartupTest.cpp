@@ -67,3 +67,13 @@ TEST_F(Started, TheLensRefusesToCloseAndClosingTheMainWindowEndsTheProgram) {
     EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
     EXPECT_FALSE(findClient(q.x(), " Quorvel") && isViewable(q.x(), q.lens));
 }
+
+// A Wayland session whose X server still serves the screen (a nested real server)
+// raises no alarm: the magnifier works as anywhere else.
+TEST(WaylandSession, WithAReadableScreenTheMagnifierWorksAsUsual) {
+    RunOptions options;
+    options.env = {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}};
+    RunningQuorvel q(std::move(options));
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe();
+}
