@@ -21,7 +21,7 @@ void Bitmap::resize(int width, int height, Pixel fill) {
     if (width == width_ && height == height_) return;
     std::vector<Pixel> next(std::size_t(width) * std::size_t(height), fill);
     const int w = std::min(width, width_);
-    const int h = std::min(height, height_);
+    const int h = w > 0 ? std::min(height, height_) : 0; // an empty image has no storage
     for (int y = 0; y < h; ++y)
         std::memcpy(next.data() + std::size_t(y) * width, pixels_.data() + std::size_t(y) * width_,
                     std::size_t(w) * sizeof(Pixel));
@@ -36,7 +36,7 @@ void Bitmap::fill(Pixel colour) {
 
 Bitmap Bitmap::copyOf(ConstPixelView source) {
     Bitmap copy(source.width, source.height, 0);
-    for (int y = 0; y < source.height; ++y)
+    for (int y = 0; source.width > 0 && y < source.height; ++y)
         std::memcpy(copy.pixels_.data() + std::size_t(y) * source.width, source.row(y),
                     std::size_t(source.width) * sizeof(Pixel));
     return copy;

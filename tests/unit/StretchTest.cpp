@@ -51,3 +51,14 @@ TEST(StretchNearest, OtherScalesPickTheNearestLowerSourcePixel) {
         EXPECT_EQ(target.at(x, 1), row0[x] + 2000);
     }
 }
+
+// Rows long enough for the doubling's four-at-a-time loop, from every start parity.
+TEST(StretchNearest, LongRowsDoubleExactlyFromOddAndEvenStarts) {
+    const Bitmap src = numbered(37, 2);
+    for (int shift : {0, 1, 2, 3}) {
+        Bitmap target(70, 4, 7);
+        platform::stretchNearest(src.view(), target.view(), {-shift, 0, 74, 4});
+        for (int x = 0; x < 70; ++x)
+            ASSERT_EQ(target.at(x, 3), src.at((x + shift) / 2, 1)) << shift << "," << x;
+    }
+}
