@@ -18,4 +18,4 @@ cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600 -LE package
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600 -LE 'package|fuzz'

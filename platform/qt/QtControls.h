@@ -15,14 +15,17 @@ namespace platform::qt {
 
 class QtTimer final : public Timer {
 public:
-    QtTimer(const TimerDesign& design, QObject* owner);
+    QtTimer(const std::string& form, const TimerDesign& design, QObject* owner);
     [[nodiscard]] int Interval() const override { return timer_->interval(); }
     [[nodiscard]] const std::string& name() const { return name_; }
+    // "Form1.Timer1_Timer", made once: a tick allocates nothing
+    [[nodiscard]] const std::string& source() const { return source_; }
     QTimer& timer() { return *timer_; }
     bool sleeping = false; // stopped after a tick that found nothing to do
 
 private:
     std::string name_;
+    std::string source_;
     QTimer* timer_; // owned by the form's window
 };
 

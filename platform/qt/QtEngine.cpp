@@ -146,9 +146,10 @@ Screen& QtEngine::screen() {
 
 int QtEngine::run(Form& startup) {
     if (screenIsUnreadable(connection_, rootWindow(connection_))) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
-                              QStringLiteral("Wayland のセッションでは、X11 のプログラムは画面を"
-                                             "読み取れません。X11 のセッションで起動してください。"));
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Quorvel"),
+            QStringLiteral("Wayland のセッションでは、X11 のプログラムは画面を"
+                           "読み取れません。X11 のセッションで起動してください。"));
         return 1;
     }
     startup.Show();

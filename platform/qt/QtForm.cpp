@@ -90,10 +90,10 @@ void QtForm::buildControls(QWidget* client) {
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
                 if constexpr (std::is_same_v<T, TimerDesign>) {
-                    auto& t = *timers_.emplace_back(std::make_unique<QtTimer>(c, window_.get()));
+                    auto& t = *timers_.emplace_back(
+                        std::make_unique<QtTimer>(design_.name, c, window_.get()));
                     QObject::connect(&t.timer(), &QTimer::timeout, window_.get(), [this, &t] {
-                        if (engine_.gate().deliverTick(design_.name + "." + t.name() + "_Timer",
-                                                       t.Timer_)) {
+                        if (engine_.gate().deliverTick(t.source(), t.Timer_)) {
                             t.timer().stop();
                             t.sleeping = true;
                         }

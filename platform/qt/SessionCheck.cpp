@@ -36,8 +36,7 @@ bool rootReadable(xcb_connection_t* c, std::uint32_t root) {
 bool screenIsUnreadable(xcb_connection_t* connection, std::uint32_t root) {
     // An X server inside a Wayland session may still be a real one (a nested server):
     // only Xwayland, or a root that cannot be read, counts.
-    if (!waylandSession())
-        return false;
+    if (!waylandSession()) return false;
     return hasExtension(connection, "XWAYLAND") || !rootReadable(connection, root);
 }
 

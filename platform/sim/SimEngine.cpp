@@ -42,8 +42,7 @@ void SimEngine::advance(int ms) {
                 t->due += t->Interval(); // a sleeping timer keeps its beat
                 if (t->sleeping) continue;
                 ++ticksDelivered;
-                const bool idle =
-                    gate_.deliverTick(forms_[f]->name() + "." + t->name + "_Timer", t->Timer_);
+                const bool idle = gate_.deliverTick(t->source, t->Timer_);
                 t->sleeping = idle && suspendIdleTimers;
             }
         }

@@ -24,10 +24,11 @@ struct Frame {
 
 class SimTimer final : public platform::Timer {
 public:
-    SimTimer(std::string timerName, int interval)
-        : name(std::move(timerName)), interval_(interval) {}
+    SimTimer(const std::string& form, std::string timerName, int interval)
+        : name(std::move(timerName)), source(form + "." + name + "_Timer"), interval_(interval) {}
     [[nodiscard]] int Interval() const override { return interval_; }
     std::string name;
+    std::string source; // made once: a tick allocates nothing
     long long due = -1; // not running
     bool sleeping = false;
 
