@@ -5,6 +5,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory back on purpose, so resident memory says
+// nothing there; the captures still run under its eye.
+constexpr bool kResidentMemoryMeans = false;
+#else
+constexpr bool kResidentMemoryMeans = true;
+#endif
+
 long residentKiB() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -31,6 +39,7 @@ TEST_F(SimDesktop, AHundredThousandCapturesOfAMovingLensKeepMemoryFlat) {
     std::printf("captures %d, resident growth %ld KiB\n", sim.simScreen().reads() - readsBefore,
                 growth);
     EXPECT_GE(sim.simScreen().reads() - readsBefore, 100'000);
-    EXPECT_LT(growth, 1024);
+    if (kResidentMemoryMeans)
+        EXPECT_LT(growth, 1024);
     EXPECT_EQ(sim.simScreen().openContexts(), 0);
 }
