@@ -39,7 +39,8 @@ TEST_F(SimDesktop, AHundredThousandCapturesOfAMovingLensKeepMemoryFlat) {
     std::printf("captures %d, resident growth %ld KiB\n", sim.simScreen().reads() - readsBefore,
                 growth);
     EXPECT_GE(sim.simScreen().reads() - readsBefore, 100'000);
-    if (kResidentMemoryMeans)
+    if (kResidentMemoryMeans) {
         EXPECT_LT(growth, 1024);
+    }
     EXPECT_EQ(sim.simScreen().openContexts(), 0);
 }
