@@ -1,6 +1,7 @@
 #include "platform/qt/QtForm.h"
 
 #include "platform/Failure.h"
+#include "platform/Named.h"
 #include "platform/Units.h"
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
@@ -42,14 +43,6 @@ Qt::WindowFlags flagsFor(const FormDesign& d) {
     if (d.controlBox && d.minButton) flags |= Qt::WindowMinimizeButtonHint;
     if (d.controlBox && d.maxButton) flags |= Qt::WindowMaximizeButtonHint;
     return flags;
-}
-
-template <typename T>
-T& byName(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items, std::string_view name,
-          const std::string& form) {
-    for (auto& [n, item] : items)
-        if (n == name) return *item;
-    throw Failure(form + " has no control " + std::string(name));
 }
 
 } // namespace
@@ -306,16 +299,16 @@ PictureBox& QtForm::pictureBox(std::string_view name) {
 }
 
 MenuItem& QtForm::menu(std::string_view name) {
-    return byName(menus_, name, design_.name);
+    return findNamed(menus_, name, design_.name);
 }
 CommandButton& QtForm::button(std::string_view name) {
-    return byName(buttons_, name, design_.name);
+    return findNamed(buttons_, name, design_.name);
 }
 Label& QtForm::label(std::string_view name) {
-    return byName(labels_, name, design_.name);
+    return findNamed(labels_, name, design_.name);
 }
 CommonDialog& QtForm::commonDialog(std::string_view name) {
-    return byName(dialogs_, name, design_.name);
+    return findNamed(dialogs_, name, design_.name);
 }
 
 } // namespace platform::qt

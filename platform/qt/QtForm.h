@@ -2,6 +2,7 @@
 
 #include "platform/Design.h"
 #include "platform/Form.h"
+#include "platform/Named.h"
 #include "platform/qt/QtControls.h"
 
 #include <QMainWindow>
@@ -86,10 +87,10 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     std::vector<std::unique_ptr<QtTimer>> timers_;
     std::vector<std::unique_ptr<QtPictureBox>> pictures_;
-    std::vector<std::pair<std::string, std::unique_ptr<QtMenuItem>>> menus_;
-    std::vector<std::pair<std::string, std::unique_ptr<QtButton>>> buttons_;
-    std::vector<std::pair<std::string, std::unique_ptr<QtLabel>>> labels_;
-    std::vector<std::pair<std::string, std::unique_ptr<QtCommonDialog>>> dialogs_;
+    Named<QtMenuItem> menus_;
+    Named<QtButton> buttons_;
+    Named<QtLabel> labels_;
+    Named<QtCommonDialog> dialogs_;
 };
 
 } // namespace platform::qt

@@ -140,14 +140,6 @@ const platform::Bitmap* SimForm::Picture() const {
     return check("Picture"), nullptr;
 }
 
-template <typename T>
-T& SimForm::find(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items,
-                 std::string_view name) {
-    for (auto& [n, item] : items)
-        if (n == name) return *item;
-    throw Failure(design_.name + " has no control " + std::string(name));
-}
-
 platform::Timer& SimForm::timer(std::string_view name) {
     for (auto& t : timers)
         if (t->name == name) return *t;
@@ -155,25 +147,25 @@ platform::Timer& SimForm::timer(std::string_view name) {
 }
 
 platform::PictureBox& SimForm::pictureBox(std::string_view name) {
-    return find(pictures_, name);
+    return platform::findNamed(pictures_, name, design_.name);
 }
 SimPictureBox& SimForm::simPictureBox(std::string_view name) {
-    return find(pictures_, name);
+    return platform::findNamed(pictures_, name, design_.name);
 }
 platform::MenuItem& SimForm::menu(std::string_view name) {
-    return find(menus_, name);
+    return platform::findNamed(menus_, name, design_.name);
 }
 platform::CommandButton& SimForm::button(std::string_view name) {
-    return find(buttons_, name);
+    return platform::findNamed(buttons_, name, design_.name);
 }
 platform::Label& SimForm::label(std::string_view name) {
-    return find(labels_, name);
+    return platform::findNamed(labels_, name, design_.name);
 }
 platform::CommonDialog& SimForm::commonDialog(std::string_view name) {
-    return find(dialogs_, name);
+    return platform::findNamed(dialogs_, name, design_.name);
 }
 SimCommonDialog& SimForm::simCommonDialog(std::string_view name) {
-    return find(dialogs_, name);
+    return platform::findNamed(dialogs_, name, design_.name);
 }
 
 void SimForm::moveTo(double leftTwips, double topTwips) {
@@ -202,12 +194,12 @@ void SimForm::resized() {
 }
 
 void SimForm::clickMenu(std::string_view name) {
-    auto& item = find(menus_, name);
+    auto& item = platform::findNamed(menus_, name, design_.name);
     engine_.gate().deliver(design_.name + "." + std::string(name) + "_Click", item.Click);
 }
 
 void SimForm::clickButton(std::string_view name) {
-    auto& b = find(buttons_, name);
+    auto& b = platform::findNamed(buttons_, name, design_.name);
     engine_.gate().deliver(design_.name + "." + std::string(name) + "_Click", b.Click);
 }
 

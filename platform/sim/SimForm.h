@@ -3,6 +3,7 @@
 #include "platform/Design.h"
 #include "platform/EventGate.h"
 #include "platform/Form.h"
+#include "platform/Named.h"
 #include "platform/sim/FailurePlan.h"
 
 #include <memory>
@@ -122,8 +123,6 @@ public:
 private:
     void check(const char* operation) const;
     void resized();
-    template <typename T>
-    T& find(std::vector<std::pair<std::string, std::unique_ptr<T>>>& items, std::string_view name);
 
     platform::FormDesign design_;
     SimEngine& engine_;
@@ -133,11 +132,11 @@ private:
     bool visible_ = false;
     bool shown_ = false;
     bool modal_ = false;
-    std::vector<std::pair<std::string, std::unique_ptr<SimPictureBox>>> pictures_;
-    std::vector<std::pair<std::string, std::unique_ptr<SimMenuItem>>> menus_;
-    std::vector<std::pair<std::string, std::unique_ptr<SimButton>>> buttons_;
-    std::vector<std::pair<std::string, std::unique_ptr<SimLabel>>> labels_;
-    std::vector<std::pair<std::string, std::unique_ptr<SimCommonDialog>>> dialogs_;
+    platform::Named<SimPictureBox> pictures_;
+    platform::Named<SimMenuItem> menus_;
+    platform::Named<SimButton> buttons_;
+    platform::Named<SimLabel> labels_;
+    platform::Named<SimCommonDialog> dialogs_;
 };
 
 } // namespace sim
