@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sys/stat.h>
 
 using namespace quorvel::e2e;
@@ -22,15 +21,7 @@ public:
                                                      "--xwayland", "--socket=" + socket(),
                                                      "--width=1280", "--height=1024"},
                             Environment{{"XDG_RUNTIME_DIR", runtime_.path().string()}});
-        const std::regex listening("xserver listening on display (:[0-9]+)");
-        waitUntil(
-            [&] {
-                std::smatch m;
-                const std::string log = compositor_->stderrText() + compositor_->stdoutText();
-                if (std::regex_search(log, m, listening)) display_ = m[1];
-                return !display_.empty();
-            },
-            kPatience);
+        waitUntil([&] { return !(display_ = displayInLog()).empty(); }, kPatience);
     }
     ~WaylandDesktop() { compositor_->terminate(5s); }
     WaylandDesktop(const WaylandDesktop&) = delete;
@@ -48,6 +39,16 @@ public:
     }
 
 private:
+    // weston tells the X display it opened for Xwayland in its log
+    [[nodiscard]] std::string displayInLog() const {
+        const std::string said = "xserver listening on display ";
+        const std::string text = log();
+        const auto at = text.find(said);
+        if (at == std::string::npos) return {};
+        const auto begin = at + said.size();
+        return text.substr(begin, text.find_first_not_of(":0123456789", begin) - begin);
+    }
+
     TempDir runtime_;
     std::optional<Process> compositor_;
     std::string display_;
