@@ -107,6 +107,7 @@ QtEngine::QtEngine(int& argc, char** argv) {
         QApplication::installTranslator(translator_.get());
     auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
     connection_ = x11->connection();
+    root_ = rootWindow(connection_);
     // Timers restart from the event loop, not from inside the X event that woke them:
     // restarting them while Qt is still dispatching a clipboard request has left the
     // windows deaf to input.
@@ -138,14 +139,13 @@ std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
 Screen& QtEngine::screen() {
     if (!screen_) {
         auto size = std::make_shared<ScreenSize>();
-        screen_ = std::make_unique<XcbScreen>(connection_, rootWindow(connection_),
-                                              [size] { return size->rect(); });
+        screen_ = std::make_unique<XcbScreen>(connection_, root_, [size] { return size->rect(); });
     }
     return *screen_;
 }
 
 int QtEngine::run(Form& startup) {
-    if (screenIsUnreadable(connection_, rootWindow(connection_))) {
+    if (screenIsUnreadable(connection_, root_)) {
         QMessageBox::critical(
             nullptr, QStringLiteral("Quorvel"),
             QStringLiteral("Wayland のセッションでは、X11 のプログラムは画面を"

@@ -57,6 +57,7 @@ private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QTranslator> translator_;
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
+    std::uint32_t root_ = 0;                 // the root window of the display's screen
     std::unique_ptr<XcbScreen> screen_;
     QtClipboard clipboard_;
     EventGate gate_;

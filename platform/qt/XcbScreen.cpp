@@ -75,13 +75,12 @@ XcbScreen::~XcbScreen() = default;
 
 HDC XcbScreen::acquire(HWND window) {
     if (window != root_) throw Failure("GetDC of a window that is not the desktop");
-    ++open_;
     return root_;
 }
 
-void XcbScreen::release(HWND, HDC) {
-    --open_;
-}
+// The root window's pixels are read through the connection itself: there is
+// nothing to give back.
+void XcbScreen::release(HWND, HDC) {}
 
 void XcbScreen::read(Rect area, PixelView target) {
     const Rect screen = screenRect_();

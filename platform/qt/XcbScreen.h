@@ -61,7 +61,6 @@ private:
     std::function<Rect()> screenRect_;
     bool shmUsable_ = false;
     std::unique_ptr<ShmSegment> segment_;
-    int open_ = 0;
 };
 
 } // namespace platform::qt
