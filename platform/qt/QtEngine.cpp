@@ -1,5 +1,7 @@
 #include "platform/qt/QtEngine.h"
 
+#include "platform/Failure.h"
+#include "platform/qt/DisplayCheck.h"
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/SessionCheck.h"
@@ -96,7 +98,18 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
 
 QtEngine::QtEngine(int& argc, char** argv) {
     fixOnePixelPerPixel();
-    app_ = std::make_unique<QApplication>(argc, argv);
+    // The program has no options, and the toolkit's own (-platform, -display, -reverse,
+    // -style...) would put the windows where the screen is not read or mirror the forms:
+    // the toolkit sees the program's name alone.
+    toolkitArgv_[0] = argc > 0 && argv[0] ? argv[0] : toolkitName_.data();
+    {
+        const StartWatch watch;
+        app_ = std::make_unique<QApplication>(toolkitArgc_, toolkitArgv_.data());
+    }
+    auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        throw Failure(notOnX11(QGuiApplication::platformName().toStdString()));
+    connection_ = x11->connection();
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
@@ -105,8 +118,6 @@ QtEngine::QtEngine(int& argc, char** argv) {
     if (translator_->load(QStringLiteral("qtbase_ja"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator_.get());
-    auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
-    connection_ = x11->connection();
     root_ = rootWindow(connection_);
     // Timers restart from the event loop, not from inside the X event that woke them:
     // restarting them while Qt is still dispatching a clipboard request has left the

@@ -6,7 +6,9 @@
 
 #include <QAbstractNativeEventFilter>
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QApplication;
@@ -38,6 +40,8 @@ private:
 // on every display.
 class QtEngine final : public Engine {
 public:
+    // Only the program's name is taken from the command line; a start that cannot reach
+    // X11 throws a Failure whose text is the one line for the user.
     QtEngine(int& argc, char** argv);
     ~QtEngine() override;
 
@@ -54,6 +58,10 @@ public:
     void forget(QtForm* form);
 
 private:
+    // What the toolkit is given as its command line; it keeps referring to it.
+    std::string toolkitName_ = "quorvel";
+    int toolkitArgc_ = 1;
+    std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QTranslator> translator_;
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
