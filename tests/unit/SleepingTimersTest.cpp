@@ -56,8 +56,8 @@ void expectSameState(Desktop& a, Desktop& b) {
 
 void expectSamePixels(Desktop& a, Desktop& b) {
     for (const char* box : {"Picture1", "Picture2"})
-        ASSERT_EQ(hashOf(a.form1().simPictureBox(box).pixels()),
-                  hashOf(b.form1().simPictureBox(box).pixels()));
+        ASSERT_EQ(hashOf(a.form1().simPictureBox(box).persistentImage()),
+                  hashOf(b.form1().simPictureBox(box).persistentImage()));
     const auto& pa = a.sim.simClipboard().picture;
     const auto& pb = b.sim.simClipboard().picture;
     ASSERT_EQ(pa.has_value(), pb.has_value());
