@@ -93,7 +93,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 
 include(CPack)
 
-if(QUORVEL_TESTS)
+if(BUILD_TESTING)
     set(_quorvel_package_tools dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli
         Xvfb openbox xdotool timeout)
     set(_quorvel_missing)
