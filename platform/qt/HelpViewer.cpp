@@ -90,15 +90,23 @@ std::optional<QString> regularFileIn(const QString& directory, const QString& na
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
+// The build tree keeps the help beside the program; an installed program keeps it in
+// its data directory, which CMake gives relative to the program's own (or absolute).
+QString helpDirectoryFor(const QString& programDir) {
+    const QString buildTree = QFileInfo(QStringLiteral(QUORVEL_BUILD_BIN_DIR)).canonicalFilePath();
+    if (!buildTree.isEmpty() && QFileInfo(programDir).canonicalFilePath() == buildTree)
+        return programDir;
+    const QString data = QStringLiteral(QUORVEL_DATA_FROM_BIN);
+    return QDir::isAbsolutePath(data) ? data : programDir + QLatin1Char('/') + data;
+}
+
 } // namespace
 
 std::optional<QString> resolveHelpFile(const std::string& bareName) {
     if (!isBareName(bareName) || QCoreApplication::instance() == nullptr) return std::nullopt;
-    const QString name = QString::fromStdString(bareName);
     const QString programDir = QCoreApplication::applicationDirPath();
     if (programDir.isEmpty()) return std::nullopt;
-    if (auto path = regularFileIn(programDir, name)) return path;
-    return regularFileIn(programDir + QStringLiteral("/../share/quorvel"), name);
+    return regularFileIn(helpDirectoryFor(programDir), QString::fromStdString(bareName));
 }
 
 void showHelp(const std::string& bareName, unsigned command) {
