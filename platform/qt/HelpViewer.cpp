@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
@@ -32,7 +33,8 @@ bool isBareName(const std::string& name) {
 }
 
 // Shows the help text and nothing else: no page is fetched, no image or style sheet
-// is loaded from disk, and a link leads only to a place inside the same page.
+// is loaded from disk (an image shows as nothing), and a link leads only to a place
+// inside the same page.
 class HelpBrowser final : public QTextBrowser {
 public:
     HelpBrowser() {
@@ -58,7 +60,23 @@ public:
         });
     }
 
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+    // A null answer would send the document to open the file itself (against the working
+    // directory when the name is relative), and a null image would send the image
+    // handler to load it by name: so every resource is answered, with nothing.
+    QVariant loadResource(int type, const QUrl&) override {
+        switch (type) {
+        case QTextDocument::ImageResource: return nothingToShow();
+        case QTextDocument::StyleSheetResource: return QString();
+        default: return QByteArray();
+        }
+    }
+
+private:
+    static QImage nothingToShow() {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        return image;
+    }
 };
 
 enum class ReadResult { Read, Missing, Unreadable };

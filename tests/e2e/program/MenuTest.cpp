@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -146,4 +147,94 @@ TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
     key(q.session, "Return");
     EXPECT_FALSE(q.process->waitExit(500ms)) << q.output();
     EXPECT_TRUE(isViewable(q.x(), q.main));
+}
+
+namespace {
+
+// A copy of the program in the installed layout of a temporary tree, with a help file
+// of the test's own.
+std::filesystem::path installCopy(const std::filesystem::path& tree, const std::string& help) {
+    std::filesystem::create_directories(tree / "bin");
+    std::filesystem::copy_file(QUORVEL_BINARY, tree / "bin" / "quorvel");
+    const std::filesystem::path data = tree / "bin" / QUORVEL_DATA_FROM_BIN;
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "Quorvel.hlp") << help;
+    return tree / "bin" / "quorvel";
+}
+
+void plant(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << (file.extension() == ".css" ? "body { color: red; }\n" : "planted\n");
+}
+
+} // namespace
+
+// Every way a help text can name a file for the viewer to fetch, absolute and relative
+// (against the working directory and against the help file's own): each planted file
+// is there to be read, and none of them is opened, not even tried.
+TEST(HelpViewer, OpensNoFileTheHelpTextNames) {
+    if (std::filesystem::path(QUORVEL_DATA_FROM_BIN).is_absolute())
+        GTEST_SKIP() << "the data directory is absolute: " << QUORVEL_DATA_FROM_BIN;
+    XSession session;
+    const auto tree = session.dir() / "tree";
+    const auto start = session.dir() / "start";
+    const auto abs = session.dir() / "planted";
+    const std::vector<std::string> relative = {"probe_rel.png", "probe_rel.css", "probe_bg.png",
+                                               "probe_td.png", "probe_cssurl.png",
+                                               "probe_import.css"};
+    for (const std::string& name : relative) {
+        plant(start / name);
+        plant(tree / "bin" / QUORVEL_DATA_FROM_BIN / name);
+    }
+    for (const char* name : {"probe_abs.png", "probe_abs.css", "probe_url.png", "probe_abs_bg.png"})
+        plant(abs / name);
+    const std::string a = abs.string() + "/";
+    const auto program = installCopy(tree, R"html(<html><head>
+<link rel="stylesheet" href=")html" + a + R"html(probe_abs.css">
+<link rel="stylesheet" type="text/css" href="probe_rel.css">
+<style>@import url("probe_import.css"); p.x { background-image: url(probe_cssurl.png); }</style>
+</head><body background="probe_bg.png">
+<h1>planted</h1>
+<p class="x">images: <img src=")html" + a + R"html(probe_abs.png"> <img src="probe_rel.png">
+<img src="file://)html" + a + R"html(probe_url.png"></p>
+<table><tr><td background="probe_td.png">cell</td>
+<td style="background-image: url()html" + a + R"html(probe_abs_bg.png)">cell</td></tr></table>
+</body></html>)html");
+
+    const auto log = session.dir() / "files.log";
+    const auto traced = session.dir() / "traced";
+    std::ofstream(traced) << "#!/bin/sh\nexec strace -f -qq -e trace=%file -o \"" << log.string()
+                          << "\" \"" << program.string() << "\"\n";
+    std::filesystem::permissions(traced, std::filesystem::perms::owner_all);
+
+    RunOptions options;
+    options.binary = traced;
+    options.workingDirectory = start;
+    RunningQuorvel q(std::move(options));
+    q.activate(q.main);
+    key(q.session, "alt+h");
+    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
+    key(q.session, "h");
+    const auto help = waitForClient(q.x(), "Quorvel ヘルプ");
+    ASSERT_TRUE(help) << q.output();
+    ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), *help); }, kPatience));
+    // Laid out and painted: anything it was going to fetch, it has tried by now.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Image shown = readRoot(q.x(), clientRect(q.x(), *help));
+            return std::any_of(shown.pixels.begin(), shown.pixels.end(),
+                               [&](std::uint32_t p) { return p != shown.pixels.front(); });
+        },
+        kPatience));
+    q.process->terminate(5s);
+
+    std::ifstream in(log);
+    std::vector<std::string> tried;
+    bool helpRead = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("probe_") != std::string::npos) tried.push_back(line);
+        if (line.find("Quorvel.hlp") != std::string::npos) helpRead = true;
+    }
+    EXPECT_TRUE(helpRead) << "the trace never saw the help file itself";
+    EXPECT_TRUE(tried.empty()) << ::testing::PrintToString(tried);
 }
