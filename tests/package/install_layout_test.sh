@@ -10,16 +10,9 @@ set -euo pipefail
 src=$(cd "$1" && pwd)
 cmake=${2:-cmake}
 generator=${3:-Ninja}
-bound=90 # seconds for anything to happen; far above what it takes on a loaded 2-core machine
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-layout.XXXXXX")
 # shellcheck source=session.sh
 . "$(dirname "$0")/session.sh"
-cleanup() {
-    stop_session
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 "$cmake" -S "$src" -B "$tmp/build" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games >"$tmp/configure.log" 2>&1 ||

@@ -8,16 +8,9 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 cpack=${2:-cpack}
-bound=90 # seconds for anything to happen; far above what it takes on a loaded 2-core machine
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-package.XXXXXX")
 # shellcheck source=session.sh
 . "$(dirname "$0")/session.sh"
-cleanup() {
-    stop_session
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 # ---- pack what is built; the package lands in the temporary directory, not the build tree
 mkdir "$tmp/out"

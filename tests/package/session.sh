@@ -1,10 +1,17 @@
 # Shared by the package tests (sourced, not run): a private X server with openbox, the
 # installed program started on it from an unrelated directory, its help opened from the
-# menu with the keyboard, and the program closed as a person closes it. The caller sets
-# `tmp` (a scratch directory it removes) and `bound` (seconds for anything to happen)
-# and calls `cleanup` when it ends.
+# menu with the keyboard, and the program closed as a person closes it. Sourcing it
+# makes the scratch directory $tmp, removed with every process started here when the
+# test ends.
 
+bound=90 # seconds for anything to happen; far above what it takes on a loaded 2-core machine
 program_pid='' wm_pid='' server_pid=''
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-${0##*/}.XXXXXX")
+cleanup() {
+    stop_session
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
 
 # A child that has ended stays a zombie until it is waited for, and kill -0 still reaches it.
 ended() {

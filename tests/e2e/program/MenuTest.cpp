@@ -117,6 +117,18 @@ TEST_F(Menus, HelpOpensItsViewer) {
     EXPECT_TRUE(waitUntil([&] { return isViewable(q.x(), *help); }, kPatience));
 }
 
+namespace {
+
+// ヘルプ > トピックの検索 with the keyboard, on a program just started.
+void chooseHelpTopics(const RunningQuorvel& q) {
+    q.activate(q.main);
+    key(q.session, "alt+h");
+    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
+    key(q.session, "h");
+}
+
+} // namespace
+
 // Without its help file beside it, the program says so and runs on; a file of that
 // name in the directory it was started from is never opened instead.
 TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
@@ -132,10 +144,7 @@ TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
     options.binary = lonely / "quorvel";
     options.workingDirectory = start;
     RunningQuorvel q(std::move(options));
-    q.activate(q.main);
-    key(q.session, "alt+h");
-    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
-    key(q.session, "h");
+    ASSERT_NO_FATAL_FAILURE(chooseHelpTopics(q));
     // the message box has the program's own title
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -211,10 +220,7 @@ TEST(HelpViewer, OpensNoFileTheHelpTextNames) {
     options.binary = traced;
     options.workingDirectory = start;
     RunningQuorvel q(std::move(options));
-    q.activate(q.main);
-    key(q.session, "alt+h");
-    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
-    key(q.session, "h");
+    ASSERT_NO_FATAL_FAILURE(chooseHelpTopics(q));
     const auto help = waitForClient(q.x(), "Quorvel ヘルプ");
     ASSERT_TRUE(help) << q.output();
     ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), *help); }, kPatience));
