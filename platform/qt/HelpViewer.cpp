@@ -1,6 +1,7 @@
 #include "platform/qt/HelpViewer.h"
 
 #include "platform/Failure.h"
+#include "platform/qt/ToolkitTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,6 +133,7 @@ void showHelp(const std::string& bareName, unsigned command) {
         throw Failure("help needs the widget toolkit running");
     // Only the contents page exists to be shown, so every command lands there.
     static_cast<void>(command);
+    useJapaneseToolkitTexts(); // the message box's buttons, the viewer's context menu
 
     QString text;
     if (const ReadResult result = readHelpText(bareName, text); result != ReadResult::Read) {

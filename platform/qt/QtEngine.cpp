@@ -5,14 +5,13 @@
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/SessionCheck.h"
+#include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/XcbScreen.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTranslator>
 
 #include <xcb/xcb.h>
 
@@ -113,11 +112,6 @@ QtEngine::QtEngine(int& argc, char** argv) {
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
-    // The toolkit's own texts (message-box buttons, context menus) in Japanese too.
-    translator_ = std::make_unique<QTranslator>();
-    if (translator_->load(QStringLiteral("qtbase_ja"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator_.get());
     root_ = rootWindow(connection_);
     // Timers restart from the event loop, not from inside the X event that woke them:
     // restarting them while Qt is still dispatching a clipboard request has left the
@@ -157,6 +151,7 @@ Screen& QtEngine::screen() {
 
 int QtEngine::run(Form& startup) {
     if (screenIsUnreadable(connection_, root_)) {
+        useJapaneseToolkitTexts();
         QMessageBox::critical(
             nullptr, QStringLiteral("Quorvel"),
             QStringLiteral("Wayland のセッションでは、X11 のプログラムは画面を"

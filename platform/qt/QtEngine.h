@@ -12,7 +12,6 @@
 #include <vector>
 
 class QApplication;
-class QTranslator;
 struct xcb_connection_t;
 
 namespace platform::qt {
@@ -63,7 +62,6 @@ private:
     int toolkitArgc_ = 1;
     std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
-    std::unique_ptr<QTranslator> translator_;
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
     std::unique_ptr<XcbScreen> screen_;

@@ -119,6 +119,25 @@ TEST_F(Menus, HelpOpensItsViewer) {
 
 namespace {
 
+// A script that runs `program` under strace, logging every call on a file name to `log`.
+std::filesystem::path traced(const std::filesystem::path& program,
+                             const std::filesystem::path& log) {
+    const auto script = log.parent_path() / "traced";
+    std::ofstream(script) << "#!/bin/sh\nexec strace -f -qq -e trace=%file -o \"" << log.string()
+                          << "\" \"" << program.string() << "\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+}
+
+// The lines of the log that name `text`.
+std::vector<std::string> linesNaming(const std::filesystem::path& log, const std::string& text) {
+    std::ifstream in(log);
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    return found;
+}
+
 // ヘルプ > トピックの検索 with the keyboard, on a program just started.
 void chooseHelpTopics(const RunningQuorvel& q) {
     q.activate(q.main);
@@ -211,13 +230,8 @@ TEST(HelpViewer, OpensNoFileTheHelpTextNames) {
 </body></html>)html");
 
     const auto log = session.dir() / "files.log";
-    const auto traced = session.dir() / "traced";
-    std::ofstream(traced) << "#!/bin/sh\nexec strace -f -qq -e trace=%file -o \"" << log.string()
-                          << "\" \"" << program.string() << "\"\n";
-    std::filesystem::permissions(traced, std::filesystem::perms::owner_all);
-
     RunOptions options;
-    options.binary = traced;
+    options.binary = traced(program, log);
     options.workingDirectory = start;
     RunningQuorvel q(std::move(options));
     ASSERT_NO_FATAL_FAILURE(chooseHelpTopics(q));
@@ -234,13 +248,30 @@ TEST(HelpViewer, OpensNoFileTheHelpTextNames) {
         kPatience));
     q.process->terminate(5s);
 
-    std::ifstream in(log);
-    std::vector<std::string> tried;
-    bool helpRead = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("probe_") != std::string::npos) tried.push_back(line);
-        if (line.find("Quorvel.hlp") != std::string::npos) helpRead = true;
-    }
-    EXPECT_TRUE(helpRead) << "the trace never saw the help file itself";
+    EXPECT_FALSE(linesNaming(log, "Quorvel.hlp").empty())
+        << "the trace never saw the help file itself";
+    const std::vector<std::string> tried = linesNaming(log, "probe_");
     EXPECT_TRUE(tried.empty()) << ::testing::PrintToString(tried);
+}
+
+// The toolkit's Japanese texts are read only once one of them can show (here the buttons
+// of the message box about a missing help file), not before the first picture.
+TEST(ToolkitTexts, AreReadWhenAMessageBoxComesNotAtStart) {
+    XSession session;
+    const auto lonely = session.dir() / "bin";
+    std::filesystem::create_directories(lonely);
+    std::filesystem::copy_file(QUORVEL_BINARY, lonely / "quorvel");
+    const auto log = session.dir() / "files.log";
+    RunOptions options;
+    options.binary = traced(lonely / "quorvel", log);
+    RunningQuorvel q(std::move(options));
+    const Comparison view = q.waitForViewOfBlock();
+    ASSERT_TRUE(view.matches()) << view.describe();
+    EXPECT_TRUE(linesNaming(log, "qtbase_ja").empty())
+        << ::testing::PrintToString(linesNaming(log, "qtbase_ja"));
+
+    ASSERT_NO_FATAL_FAILURE(chooseHelpTopics(q));
+    ASSERT_TRUE(waitUntil([&] { return q.viewableTitled("Quorvel").size() == 2; }, kPatience))
+        << "no message box about the missing help file";
+    EXPECT_FALSE(linesNaming(log, "qtbase_ja.qm").empty()) << "the translation was never read";
 }
