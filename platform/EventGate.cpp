@@ -11,11 +11,9 @@ void EventGate::deliver(const std::string& source, const Event& handler) {
     run(source, handler);
 }
 
-bool EventGate::deliverTick(const std::string& source, const Event& handler) {
-    if (ended_) return false;
-    const std::uint64_t before = activity.epoch();
+void EventGate::deliverTick(const std::string& source, const Event& handler) {
+    if (ended_) return;
     run(source, handler);
-    return activity.epoch() == before;
 }
 
 void EventGate::run(const std::string& source, const Event& handler) {

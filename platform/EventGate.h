@@ -16,8 +16,8 @@ class EventGate {
 public:
     // An event from outside the timers: it counts as activity.
     void deliver(const std::string& source, const Event& handler);
-    // A timer tick; returns true when the timer may sleep until the next activity.
-    bool deliverTick(const std::string& source, const Event& handler);
+    // A timer tick: not activity by itself (SleepingTimers looks at what it changed).
+    void deliverTick(const std::string& source, const Event& handler);
     void end() { ended_ = true; }
     [[nodiscard]] bool ended() const { return ended_; }
 
