@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,10 @@ struct Thrown {
     std::function<void()> raise;
     const char* logged;
 };
+
+void PrintTo(const Thrown& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EventGateCatches : public ::testing::TestWithParam<Thrown> {};
 

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <fstream>
+#include <ostream>
 
 namespace {
 
@@ -50,6 +51,10 @@ struct RefusedSize {
     int width;       // then refused
     bool needsThrowingNew;
 };
+
+void PrintTo(const RefusedSize& c, std::ostream* os) {
+    *os << c.name << ": " << c.heightFirst << " high, then " << c.width << " wide";
+}
 
 class PictureBoxRefuses : public ::testing::TestWithParam<RefusedSize> {};
 
