@@ -95,7 +95,10 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
     return false;
 }
 
-QtEngine::QtEngine(int& argc, char** argv) {
+QtEngine::QtEngine(int& argc, char** argv)
+    : timers_(gate_, [this](const std::function<void()>& wake) {
+          QMetaObject::invokeMethod(app_.get(), wake, Qt::QueuedConnection);
+      }) {
     fixOnePixelPerPixel();
     // The program has no options, and the toolkit's own (-platform, -display, -reverse,
     // -style...) would put the windows where the screen is not read or mirror the forms:
@@ -113,21 +116,6 @@ QtEngine::QtEngine(int& argc, char** argv) {
     // Japanese captions, so no fallback font has to be looked for and loaded
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
     root_ = rootWindow(connection_);
-    // Timers restart from the event loop, not from inside the X event that woke them:
-    // restarting them while Qt is still dispatching a clipboard request has left the
-    // windows deaf to input.
-    gate_.activity.onChange([this] {
-        if (wakePending_) return;
-        wakePending_ = true;
-        QMetaObject::invokeMethod(
-            app_.get(),
-            [this] {
-                wakePending_ = false;
-                for (QtForm* form : forms_)
-                    form->wakeTimers();
-            },
-            Qt::QueuedConnection);
-    });
     eventWatcher_ =
         std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());
