@@ -86,6 +86,7 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
     const auto* property = static_cast<xcb_property_notify_event_t*>(message);
     if (property->atom != frameExtents_) return false;
     for (QtForm* form : forms_) {
+        if (!form->hasWindow()) continue;
         QMainWindow& window = form->window();
         if (window.internalWinId() == property->window)
             // queued, so Qt has taken in the new frame before the form looks
