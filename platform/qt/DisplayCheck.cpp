@@ -57,8 +57,13 @@ StartWatch::StartWatch() {
 
 StartWatch::~StartWatch() {
     qInstallMessageHandler(previous_);
-    watching_ = nullptr;
-    for (const Held& m : held_) {
+    std::vector<Held> held;
+    {
+        const std::lock_guard lock(mutex_);
+        held.swap(held_);
+        watching_ = nullptr;
+    }
+    for (const Held& m : held) {
         const QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(),
                                          m.category.c_str());
         qt_message_output(m.type, context, m.text);
@@ -67,6 +72,7 @@ StartWatch::~StartWatch() {
 
 void StartWatch::handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     StartWatch& watch = *watching_;
+    const std::lock_guard lock(watch.mutex_);
     if (type == QtFatalMsg)
         endWith(watch.connectionRefused_
                     ? cannotConnect(displayName())

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ private:
     // The toolkit's handler is a bare function; this is how it finds the watch.
     static StartWatch* watching_;
     QtMessageHandler previous_ = nullptr;
+    std::mutex mutex_; // the toolkit may start threads of its own that log
     std::vector<Held> held_;
     bool connectionRefused_ = false;
 };
