@@ -17,6 +17,7 @@ namespace quorvel::e2e {
 struct XSessionOptions {
     int width = 1280;
     int height = 1024;
+    int depth = 24; // of screen 0; Xvfb offers 8, 15, 16, 24 and 30
     bool windowManager = true;
     std::vector<std::string> extraXvfbArgs; // e.g. {"-extension", "MIT-SHM"}
     std::chrono::milliseconds startBound = 30s;

@@ -14,6 +14,18 @@ std::vector<std::string> argsOf(const std::filesystem::path& binary) {
 
 } // namespace
 
+Expectation doubledBlock(const Rect& view, Point origin, const Rect& screen,
+                         const PixelFormat& format) {
+    return [=](int rx, int ry) {
+        const Point source{origin.x + (rx - view.x) / 2, origin.y + (ry - view.y) / 2};
+        return screen.contains(source) ? format.quantised(patternPixel(source.x, source.y)) : 0u;
+    };
+}
+
+Rect currentScreen(xcb_connection_t* c) {
+    return clientRect(c, rootOf(c));
+}
+
 RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
     Environment env = options.env;
     std::vector<std::string> args = argsOf(options.binary);
@@ -62,13 +74,8 @@ Point RunningQuorvel::blockOrigin() const {
 
 Comparison RunningQuorvel::compareView(Point origin) const {
     const Rect view = visibleView();
-    return compare(readRoot(x(), view), [&](int rx, int ry) {
-        const int sx = origin.x + (rx - view.x) / 2;
-        const int sy = origin.y + (ry - view.y) / 2;
-        const bool onScreen = sx >= 0 && sy >= 0 && sx < session.screenRect().width &&
-                              sy < session.screenRect().height;
-        return onScreen ? patternPixel(sx, sy) : 0u;
-    });
+    return compare(readRoot(x(), view),
+                   doubledBlock(view, origin, currentScreen(x()), rootPixelFormat(x())));
 }
 
 Comparison RunningQuorvel::waitForViewOfBlock(std::chrono::milliseconds bound) const {
