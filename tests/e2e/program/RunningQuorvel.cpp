@@ -2,6 +2,7 @@
 
 #include "harness/Xcb.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace quorvel::e2e {
@@ -20,6 +21,13 @@ Expectation doubledBlock(const Rect& view, Point origin, const Rect& screen,
         const Point source{origin.x + (rx - view.x) / 2, origin.y + (ry - view.y) / 2};
         return screen.contains(source) ? format.quantised(patternPixel(source.x, source.y)) : 0u;
     };
+}
+
+Rect unframedView(xcb_connection_t* c, xcb_window_t main) {
+    const Rect client = clientRect(c, main);
+    const int menu = client.height - kViewClientHeight;
+    return {client.x, client.y + menu, client.width - 8,
+            std::min(client.height - 47, kViewClientHeight)};
 }
 
 Rect currentScreen(xcb_connection_t* c) {

@@ -174,11 +174,7 @@ TEST(NoWindowManager, ABlockStartingOffTheTopLeftShowsBlackThere) {
     moveWindow(session, *main, {700, 500});
     ASSERT_TRUE(waitUntil([&] { return clientRect(x, *main).x == 700; }, kPatience));
 
-    // unframed, the outer size is the client area's
-    const Rect client = clientRect(x, *main);
-    const int menu = client.height - kViewClientHeight;
-    const Rect view{client.x, client.y + menu, client.width - 8,
-                    std::min(client.height - 47, kViewClientHeight)};
+    const Rect view = unframedView(x, *main);
     const Rect screen = session.screenRect();
     const PixelFormat format = rootPixelFormat(x);
     const auto compareView = [&](Point origin) {
