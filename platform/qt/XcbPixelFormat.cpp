@@ -90,10 +90,12 @@ std::uint32_t PixelConverter::load(const std::uint8_t* p) const {
 
 void PixelConverter::convertRow(const std::uint8_t* in, Pixel* out, int width) const {
     if (sameAsPixel_) {
-        // The common screen: a straight copy, the pad byte made opaque.
-        std::memcpy(out, in, std::size_t(width) * sizeof(Pixel));
-        for (int x = 0; x < width; ++x)
-            out[x] |= kOpaque;
+        // The common screen: a straight copy, the pad byte made opaque on the way.
+        for (int x = 0; x < width; ++x) {
+            Pixel p;
+            std::memcpy(&p, in + std::size_t(x) * sizeof(Pixel), sizeof p);
+            out[x] = p | kOpaque;
+        }
         return;
     }
     for (int x = 0; x < width; ++x, in += bytesPerPixel_) {
