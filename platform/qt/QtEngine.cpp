@@ -1,5 +1,6 @@
 #include "platform/qt/QtEngine.h"
 
+#include "platform/qt/DisplayName.h"
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/SessionCheck.h"
@@ -105,7 +106,10 @@ std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
 }
 
 Screen& QtEngine::screen() {
-    if (!screen_) screen_ = std::make_unique<XcbScreen>(connection_, root_);
+    if (!screen_) {
+        auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
+        screen_ = std::make_unique<XcbScreen>(connection_, root_, displayNameOf(x11->display()));
+    }
     return *screen_;
 }
 

@@ -25,6 +25,18 @@ const xcb_screen_t* screenOfRoot(xcb_connection_t* connection, std::uint32_t roo
     throw Failure("the desktop window is no screen's root");
 }
 
+// A connection of the reader's own to the display, if it reaches the same server
+// (the root window is there).
+XcbConnection connectionOwnTo(const std::string& displayName, std::uint32_t root) {
+    if (displayName.empty()) return {};
+    XcbConnection own(xcb_connect(displayName.c_str(), nullptr));
+    if (xcb_connection_has_error(own.get())) return {};
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(own.get(), xcb_get_geometry(own.get(), root), nullptr));
+    if (!geometry || geometry->root != root) return {};
+    return own;
+}
+
 } // namespace
 
 ShmSegment::ShmSegment(xcb_connection_t* connection, std::size_t bytes)
@@ -55,8 +67,10 @@ ShmSegment::~ShmSegment() {
     if (address_) shmdt(address_);
 }
 
-XcbScreen::XcbScreen(xcb_connection_t* connection, std::uint32_t root)
-    : connection_(connection), root_(root) {
+XcbScreen::XcbScreen(xcb_connection_t* shared, std::uint32_t root, const std::string& displayName)
+    : own_(connectionOwnTo(displayName, root)), connection_(own_ ? own_.get() : shared),
+      root_(root) {
+    xcb_connection_t* connection = connection_;
     const xcb_screen_t* screen = screenOfRoot(connection, root);
     depth_ = screen->root_depth;
     visual_ = screen->root_visual;
@@ -104,10 +118,20 @@ void XcbScreen::read(Rect area, PixelView target) {
     converter(); // a screen whose format cannot be read fails before any request
     if (intersect(area, screen_) != area) askScreenSize(); // the screen may have grown
     for (const Path path : {Path::Preferred, Path::Preferred, Path::Plain}) {
-        if (readOnScreenPart(area, target, path)) return;
+        const bool done = readOnScreenPart(area, target, path);
+        dropQueuedEvents();
+        if (done) return;
         askScreenSize(); // a refused read: most likely the screen shrank under the block
     }
     throw Failure("the screen read failed");
+}
+
+// Errors of requests whose reply nobody waits for (a detach, say) queue up on a
+// connection of our own; nobody else reads them, and they are no one's concern.
+void XcbScreen::dropQueuedEvents() {
+    if (!own_) return; // the toolkit reads its connection's events itself
+    while (XcbPtr<xcb_generic_event_t>(xcb_poll_for_queued_event(connection_))) {
+    }
 }
 
 bool XcbScreen::readOnScreenPart(Rect area, PixelView target, Path path) {

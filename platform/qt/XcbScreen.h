@@ -2,11 +2,13 @@
 
 #include "platform/Screen.h"
 #include "platform/qt/XcbPixelFormat.h"
+#include "platform/qt/XcbPtr.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 struct xcb_connection_t;
 
@@ -43,9 +45,13 @@ private:
 // as black. The screen's size is asked for again whenever a block reaches past the
 // size last known (the screen may have grown) and when a read is refused (it may
 // have shrunk), so a resize at run time is followed.
+//
+// It reads on a connection of its own to `displayName`, so a reply never waits
+// behind the toolkit's event traffic; where that connection cannot be made it
+// reads on the toolkit's `shared` one.
 class XcbScreen final : public Screen {
 public:
-    XcbScreen(xcb_connection_t* connection, std::uint32_t root);
+    XcbScreen(xcb_connection_t* shared, std::uint32_t root, const std::string& displayName = {});
     ~XcbScreen() override;
 
     HWND GetDesktopWindow() override { return root_; }
@@ -53,6 +59,7 @@ public:
     // read does not count.
     [[nodiscard]] bool usesSharedMemory() const { return shmUsable_; }
     [[nodiscard]] Rect screenRect() const { return screen_; }
+    [[nodiscard]] bool hasOwnConnection() const { return own_ != nullptr; }
 
 protected:
     HDC acquire(HWND window) override;
@@ -67,7 +74,9 @@ private:
     bool readPlain(Rect area, PixelView target);
     const PixelConverter& converter();
     ShmSegment* segmentFor(std::size_t bytes);
+    void dropQueuedEvents();
 
+    XcbConnection own_; // before the segment, which detaches through it
     xcb_connection_t* connection_;
     std::uint32_t root_;
     Rect screen_;
