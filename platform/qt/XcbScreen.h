@@ -59,7 +59,6 @@ public:
     // read does not count.
     [[nodiscard]] bool usesSharedMemory() const { return shmUsable_; }
     [[nodiscard]] Rect screenRect() const { return screen_; }
-    [[nodiscard]] bool hasOwnConnection() const { return own_ != nullptr; }
 
 protected:
     HDC acquire(HWND window) override;
