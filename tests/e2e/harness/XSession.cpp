@@ -41,7 +41,7 @@ XSession::XSession(XSessionOptions options) : options_(std::move(options)) {
         primeKeyboard();
         if (options_.windowManager) startWindowManager();
         // After the window manager: it repaints the root when it starts.
-        paintRootPattern(connection());
+        if (options_.rootPattern) paintRootPattern(connection());
     } catch (...) {
         shutDown();
         throw;

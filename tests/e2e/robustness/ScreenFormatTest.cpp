@@ -161,3 +161,35 @@ INSTANTIATE_TEST_SUITE_P(Named, SecondScreen,
                          ::testing::Values(ScreenChoice{"InDisplay", false},
                                            ScreenChoice{"ByDisplayArgument", true}),
                          choiceName);
+
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A palette screen cannot be turned into colours the view can show: the program says so
+// once, however many captures fail after it, and runs on.
+TEST(PaletteScreen, TheProgramSaysOnceThatItCannotReadTheScreen) {
+    RunOptions options;
+    options.session.depth = 8;
+    options.session.rootPattern = false;
+    RunningQuorvel q(options);
+    const std::string message = "Quorvel: the screen's depth 8 is a palette, which cannot be read";
+    EXPECT_TRUE(waitUntil([&] { return q.output().find(message) != std::string::npos; }, kPatience))
+        << q.output();
+    // each move is a capture that fails the same way
+    for (const Point to : {Point{300, 200}, Point{500, 400}, Point{200, 500}, Point{600, 100}}) {
+        const Rect before = q.lensFrame();
+        moveWindow(q.session, q.lens, to);
+        ASSERT_TRUE(waitUntil([&] { return q.lensFrame() != before; }, kPatience));
+    }
+    syncWindowManager(q.session);
+    EXPECT_EQ(occurrences(q.output(), message), 1u) << q.output();
+    EXPECT_TRUE(q.process->running()) << q.output();
+}
