@@ -154,6 +154,13 @@ std::vector<std::string> linesNaming(const std::filesystem::path& log, const std
     return found;
 }
 
+// A copy of the program in `dir`/bin with no help file anywhere it would look.
+std::filesystem::path copyWithoutHelp(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::copy_file(QUORVEL_BINARY, dir / "bin" / "quorvel");
+    return dir / "bin" / "quorvel";
+}
+
 // ヘルプ > トピックの検索 with the keyboard, on a program just started.
 void chooseHelpTopics(const RunningQuorvel& q) {
     q.activate(q.main);
@@ -168,15 +175,13 @@ void chooseHelpTopics(const RunningQuorvel& q) {
 // name in the directory it was started from is never opened instead.
 TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
     XSession session;
-    const auto lonely = session.dir() / "bin";
-    std::filesystem::create_directories(lonely);
-    std::filesystem::copy_file(QUORVEL_BINARY, lonely / "quorvel");
+    const auto program = copyWithoutHelp(session.dir());
     const auto start = session.dir() / "start";
     std::filesystem::create_directories(start);
     std::ofstream(start / "Quorvel.hlp") << "<html><body>planted</body></html>";
 
     RunOptions options;
-    options.binary = lonely / "quorvel";
+    options.binary = program;
     options.workingDirectory = start;
     RunningQuorvel q(std::move(options));
     ASSERT_NO_FATAL_FAILURE(chooseHelpTopics(q));
@@ -198,12 +203,11 @@ namespace {
 // A copy of the program in the installed layout of a temporary tree, with a help file
 // of the test's own.
 std::filesystem::path installCopy(const std::filesystem::path& tree, const std::string& help) {
-    std::filesystem::create_directories(tree / "bin");
-    std::filesystem::copy_file(QUORVEL_BINARY, tree / "bin" / "quorvel");
+    const std::filesystem::path program = copyWithoutHelp(tree);
     const std::filesystem::path data = tree / "bin" / QUORVEL_DATA_FROM_BIN;
     std::filesystem::create_directories(data);
     std::ofstream(data / "Quorvel.hlp") << help;
-    return tree / "bin" / "quorvel";
+    return program;
 }
 
 void plant(const std::filesystem::path& file) {
@@ -274,12 +278,9 @@ TEST(HelpViewer, OpensNoFileTheHelpTextNames) {
 // of the message box about a missing help file), not before the first picture.
 TEST(ToolkitTexts, AreReadWhenAMessageBoxComesNotAtStart) {
     XSession session;
-    const auto lonely = session.dir() / "bin";
-    std::filesystem::create_directories(lonely);
-    std::filesystem::copy_file(QUORVEL_BINARY, lonely / "quorvel");
     const auto log = session.dir() / "files.log";
     RunOptions options;
-    options.binary = traced(lonely / "quorvel", log);
+    options.binary = traced(copyWithoutHelp(session.dir()), log);
     RunningQuorvel q(std::move(options));
     const Comparison view = q.waitForViewOfBlock();
     ASSERT_TRUE(view.matches()) << view.describe();
