@@ -1,5 +1,7 @@
 # The Windows build: the same core, ui and platform layers as on Linux, the Win32
 # backend in place of the Qt one, and the simulated-desktop unit tests run under Wine.
+enable_language(RC)
+include(packaging/windows/IconFile.cmake)
 add_subdirectory(platform)
 add_subdirectory(core)
 add_subdirectory(ui)

@@ -11,7 +11,8 @@ test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-x
       libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db
       strace weston xwayland)
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip
-         fonts-ipafont-gothic xvfb xauth openbox xdotool xclip x11-utils)
+         fonts-ipafont-gothic g++ pkg-config libxcb1-dev libxcb-shm0-dev libgtest-dev
+         xvfb xauth openbox xdotool xclip x11-utils)
 pkgs=("${build[@]}")
 [ "$what" = windows ] && pkgs=("${windows[@]}")
 [ "$what" = test ] && pkgs+=("${test[@]}" "${windows[@]}")
