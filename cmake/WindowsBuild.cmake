@@ -6,6 +6,7 @@ add_subdirectory(platform)
 add_subdirectory(core)
 add_subdirectory(ui)
 add_subdirectory(app)
+include(packaging/windows/Packages.cmake)
 
 if(QUORVEL_TESTS)
     enable_testing()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the native Windows program on Linux: installs what is missing, cross-builds
 # build/windows/quorvel.exe with mingw-w64, runs the Windows tests under Wine (each
-# run in a fresh, temporary Wine prefix that is removed afterwards) and makes the
-# installer and the ZIP. `windows.sh --no-tests` only builds.
+# run in a fresh, temporary Wine prefix that is removed afterwards); the build makes
+# the installer and the ZIP beside the program. `windows.sh --no-tests` only builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=1
@@ -15,6 +15,4 @@ cmake --build build/windows -j "$jobs"
 if [ "$tests" = 1 ]; then
     ctest --test-dir build/windows --output-on-failure -j "$jobs" --timeout 300
 fi
-if cmake --build build/windows --target help | grep -q '^windows_packages:'; then
-    cmake --build build/windows --target windows_packages
-fi
+ls build/windows/quorvel.exe build/windows/quorvel-*-setup.exe build/windows/quorvel-*-windows.zip

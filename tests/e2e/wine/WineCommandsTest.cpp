@@ -1,6 +1,7 @@
 #include "Bmp.h"
 #include "WineQuorvel.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace quorvel::e2e;
@@ -109,4 +110,16 @@ TEST(WineHelp, AMissingHelpFileGivesTheMessageAndTheProgramRunsOn) {
         ASSERT_TRUE(q.waitForViewOfBlock().matches());
     }
     std::filesystem::remove_all(alone);
+}
+
+// Run by the installer's test with the installed program: it starts from its installed
+// place and finds the help the installer put beside it.
+TEST(WineInstalled, TheInstalledProgramStartsAndFindsItsHelp) {
+    const char* installed = std::getenv("QUORVEL_INSTALLED_EXE");
+    if (!installed) GTEST_SKIP() << "only run with an installed program";
+    WineQuorvel q({installed});
+    ASSERT_TRUE(q.waitForViewOfBlock().matches());
+    command(q, "h", "h");
+    EXPECT_TRUE(waitUntil([&] { return !q.viewableTitled("Quorvel ヘルプ").empty(); }, kPatience))
+        << q.output();
 }

@@ -53,6 +53,10 @@ Environment WineQuorvel::wineEnv() {
 }
 
 WineQuorvel::WineQuorvel(WineOptions options) {
+    // A Wine server left from an earlier program (a test without a display) would keep its
+    // desktop process, which knows no X server: start from none.
+    static_cast<void>(run({"wineserver", "-k"}, kPatience, wineEnv()));
+    static_cast<void>(run({"wineserver", "-w"}, kPatience, wineEnv()));
     process.emplace(session.launch({"wine", options.exe.string()}, wineEnv()));
     const auto viewable = [&](const std::string& title, xcb_window_t& into) {
         const auto w = findClient(x(), title);
