@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/Design.h"
 #include "platform/PictureBox.h"
+#include "platform/SleepingTimers.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/HelpViewer.h"
 
@@ -11,22 +12,28 @@
 
 namespace platform::win32 {
 
-class Win32Timer final : public Timer {
+// A form's timer on SetTimer, which the sleeping rule kills and sets again.
+class Win32Timer final : public SleepingTimer {
 public:
-    Win32Timer(const std::string& form, const TimerDesign& design, UINT_PTR id)
-        : name_(design.name), source_(form + "." + design.name + "_Timer"), id_(id),
+    Win32Timer(SleepingTimers& timers, const std::string& form, const TimerDesign& design,
+               HWND window, UINT_PTR id)
+        : SleepingTimer(timers, form, design.name), window_(window), id_(id),
           interval_(design.interval) {}
     [[nodiscard]] int Interval() const override { return interval_; }
-    [[nodiscard]] const std::string& name() const { return name_; }
-    // "Form1.Timer1_Timer", made once: a tick allocates nothing
-    [[nodiscard]] const std::string& source() const { return source_; }
     [[nodiscard]] UINT_PTR id() const { return id_; }
-    bool running = false;
-    bool sleeping = false; // killed after a tick that found nothing to do
+
+protected:
+    void startNative() override { SetTimer(window_, id_, UINT(interval_), nullptr); }
+    void stopNative() override { KillTimer(window_, id_); }
+    // A woken timer ticks at once, not one interval later: Windows makes that interval
+    // at least 10 ms, long enough for a minimise and a restore to come and go unseen.
+    void wakeNative() override {
+        startNative();
+        fired();
+    }
 
 private:
-    std::string name_;
-    std::string source_;
+    HWND window_;
     UINT_PTR id_;
     int interval_;
 };

@@ -38,7 +38,12 @@ void registerHiddenClass(HINSTANCE instance) {
 
 } // namespace
 
-Win32Engine::Win32Engine(HINSTANCE instance) : instance_(instance) {
+// Timers wake from the message loop, never from inside the message that woke them.
+Win32Engine::Win32Engine(HINSTANCE instance)
+    : instance_(instance), timers_(gate_, [this](const std::function<void()>& wake) {
+          posted_ = wake;
+          if (hidden_) PostMessageW(hidden_.get(), kWakeTimers, 0, 0);
+      }) {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     registerHiddenClass(instance);
@@ -49,26 +54,13 @@ Win32Engine::Win32Engine(HINSTANCE instance) : instance_(instance) {
                                   instance, this));
     if (!hidden_) throw Failure("CreateWindowExW of the engine's window failed");
     clipboard_ = std::make_unique<Win32Clipboard>(hidden_.get());
-    // Timers restart from the message loop, never from inside the message that woke them.
-    gate_.activity.onChange([this] {
-        if (wakePending_ || !hidden_) return;
-        wakePending_ = PostMessageW(hidden_.get(), kWakeTimers, 0, 0) != FALSE;
-    });
 }
 
-Win32Engine::~Win32Engine() {
-    gate_.activity.onChange({});
-}
+Win32Engine::~Win32Engine() = default;
 
 LRESULT Win32Engine::handleHidden(UINT, WPARAM, LPARAM) {
-    wakePending_ = false;
-    wakeTimers();
+    if (posted_) posted_();
     return 0;
-}
-
-void Win32Engine::wakeTimers() {
-    for (Win32Form* form : forms_)
-        form->wakeTimers();
 }
 
 std::unique_ptr<Form> Win32Engine::createForm(const FormDesign& design) {

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/EventGate.h"
+#include "platform/SleepingTimers.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Screen.h"
@@ -32,6 +33,7 @@ public:
     void End() override;
 
     EventGate& gate() { return gate_; }
+    SleepingTimers& sleepingTimers() { return timers_; }
     void registerForm(Win32Form* form) { forms_.push_back(form); }
     void forget(Win32Form* form);
     [[nodiscard]] std::vector<HWND> topLevelWindows() const;
@@ -40,16 +42,15 @@ public:
     LRESULT handleHidden(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    void wakeTimers();
-
     HINSTANCE instance_;
     EventGate gate_;
+    SleepingTimers timers_;
+    std::function<void()> posted_; // the wake the message loop runs next
     WindowPtr hidden_; // a message-only window: wakes timers, owns the clipboard
     std::unique_ptr<Win32Screen> screen_;
     std::unique_ptr<Win32Clipboard> clipboard_;
     std::vector<Win32Form*> forms_;
     HWND main_ = nullptr;
-    bool wakePending_ = false;
 };
 
 } // namespace platform::win32

@@ -115,8 +115,9 @@ void Win32Form::buildControl(const ControlDesign& control, std::vector<Win32Pict
         [&](const auto& c) {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, TimerDesign>) {
-                timers_.push_back(
-                    std::make_unique<Win32Timer>(design_.name, c, UINT_PTR(timers_.size() + 1)));
+                timers_.push_back(std::make_unique<Win32Timer>(engine_.sleepingTimers(),
+                                                               design_.name, c, window_.get(),
+                                                               UINT_PTR(timers_.size() + 1)));
             } else if constexpr (std::is_same_v<T, PictureBoxDesign>) {
                 pictures_.push_back(std::make_unique<Win32PictureBox>(c, window_.get()));
                 if (c.onTop) onTop.push_back(pictures_.back().get());
@@ -214,11 +215,8 @@ void Win32Form::load() {
     loaded_ = true;
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     if (engine_.gate().ended()) return;
-    for (auto& t : timers_) {
-        SetTimer(window_.get(), t->id(), UINT(t->Interval()), nullptr);
-        t->running = true;
-        t->sleeping = false;
-    }
+    for (auto& t : timers_)
+        t->start();
 }
 
 void Win32Form::Show(int modal) {
@@ -310,11 +308,8 @@ void Win32Form::Unload() {
 }
 
 void Win32Form::close() {
-    for (auto& t : timers_) {
-        KillTimer(window_.get(), t->id());
-        t->running = false;
-        t->sleeping = false;
-    }
+    for (auto& t : timers_)
+        t->stop();
     loaded_ = false;
     shown_ = false;
     lastState_ = -1;
@@ -324,30 +319,9 @@ void Win32Form::close() {
         dialog->closeViewer();
 }
 
-// A woken timer ticks at once, not one interval later: Windows makes that interval at
-// least 10 ms, long enough for a minimise and a restore to come and go unseen.
-void Win32Form::wakeTimers() {
-    std::vector<UINT_PTR> woken;
-    for (auto& t : timers_) {
-        if (!t->sleeping) continue;
-        t->sleeping = false;
-        if (!loaded_) continue;
-        SetTimer(window_.get(), t->id(), UINT(t->Interval()), nullptr);
-        woken.push_back(t->id());
-    }
-    for (UINT_PTR id : woken)
-        tick(id);
-}
-
 void Win32Form::tick(UINT_PTR id) {
-    for (auto& t : timers_) {
-        if (t->id() != id || !t->running || t->sleeping) continue;
-        if (engine_.gate().deliverTick(t->source(), t->Timer_) && loaded_) {
-            KillTimer(window_.get(), id);
-            t->sleeping = true;
-        }
-        return;
-    }
+    for (auto& t : timers_)
+        if (t->id() == id) return t->fired();
 }
 
 void Win32Form::command(WORD id) {

@@ -44,8 +44,6 @@ public:
     [[nodiscard]] const FormDesign& design() const { return design_; }
     // The program ended: close without any event of its own.
     void close();
-    // Something happened: timers that slept because nothing did tick again.
-    void wakeTimers();
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     static void registerClass(HINSTANCE instance);
