@@ -233,9 +233,13 @@ void Win32Form::Show(int modal) {
                 disabledByModal_.push_back(other);
             }
     }
-    if (!wasVisible) engine_.gate().activity.changed();
-    // A window not in the task bar (the lens) shows without taking the focus.
-    ShowWindow(window_.get(), design_.showInTaskbar ? SW_SHOW : SW_SHOWNA);
+    // Showing a shown window changes nothing, and asks the window manager all the same:
+    // the capture shows the lens at every tick.
+    if (!wasVisible) {
+        engine_.gate().activity.changed();
+        // A window not in the task bar (the lens) shows without taking the focus.
+        ShowWindow(window_.get(), design_.showInTaskbar ? SW_SHOW : SW_SHOWNA);
+    }
     if (!shown_) {
         shown_ = true;
         sizeOrStateMayHaveChanged();
