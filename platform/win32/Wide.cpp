@@ -17,15 +17,4 @@ std::wstring widen(std::string_view utf8) {
     return wide;
 }
 
-std::string narrow(std::wstring_view utf16) {
-    if (utf16.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), nullptr,
-                                           0, nullptr, nullptr);
-    if (length <= 0) throw Failure("a text is not UTF-16");
-    std::string utf8(std::size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), utf8.data(), length, nullptr,
-                        nullptr);
-    return utf8;
-}
-
 } // namespace platform::win32

@@ -7,6 +7,5 @@ namespace platform::win32 {
 
 // The program's texts are UTF-8; every Windows call takes UTF-16.
 [[nodiscard]] std::wstring widen(std::string_view utf8);
-[[nodiscard]] std::string narrow(std::wstring_view utf16);
 
 } // namespace platform::win32

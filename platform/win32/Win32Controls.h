@@ -56,7 +56,6 @@ public:
     // Every command shows the contents: the help has no other page.
     void ShowHelp() override { viewer_.show(owner_, HelpFile); }
     void closeViewer() { viewer_.close(); }
-    [[nodiscard]] const HelpViewer& viewer() const { return viewer_; }
 
 private:
     HWND owner_;

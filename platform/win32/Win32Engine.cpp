@@ -40,7 +40,7 @@ void registerHiddenClass(HINSTANCE instance) {
 
 // Timers wake from the message loop, never from inside the message that woke them.
 Win32Engine::Win32Engine(HINSTANCE instance)
-    : instance_(instance), timers_(gate_, [this](const std::function<void()>& wake) {
+    : timers_(gate_, [this](const std::function<void()>& wake) {
           posted_ = wake;
           if (hidden_) PostMessageW(hidden_.get(), kWakeTimers, 0, 0);
       }) {

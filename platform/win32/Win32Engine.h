@@ -42,7 +42,6 @@ public:
     LRESULT handleHidden(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    HINSTANCE instance_;
     EventGate gate_;
     SleepingTimers timers_;
     std::function<void()> posted_; // the wake the message loop runs next

@@ -144,7 +144,7 @@ void Win32Form::buildControl(const ControlDesign& control, std::vector<Win32Pict
                 dialogs_.emplace_back(c.name, std::make_unique<Win32CommonDialog>(window_.get()));
             } else if constexpr (std::is_same_v<T, CommandButtonDesign>) {
                 const RECT r = pixelsOf(c.rect);
-                const auto id = WORD(kFirstButtonCommand + buttonCommands_.size());
+                const auto id = WORD(kFirstButtonCommand + buttons_.size());
                 HWND push = CreateWindowExW(
                     0, L"BUTTON", widen(c.caption).c_str(),
                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, r.left, r.top,
@@ -153,7 +153,8 @@ void Win32Form::buildControl(const ControlDesign& control, std::vector<Win32Pict
                 if (!push) throw Failure("CreateWindowExW of a button failed");
                 SendMessageW(push, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
                 auto& b = *buttons_.emplace_back(c.name, std::make_unique<Win32Button>()).second;
-                buttonCommands_.emplace_back(id, &b);
+                commands_.push_back({id, design_.name + "." + c.name + "_Click", &b.Click});
+                if (defaultButton_ == 0) defaultButton_ = id;
             }
         },
         control);
@@ -177,9 +178,9 @@ void Win32Form::buildMenus() {
             AppendMenuW(current, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        const auto id = WORD(kFirstMenuCommand + menuCommands_.size());
+        const auto id = WORD(kFirstMenuCommand + commands_.size());
         AppendMenuW(current, MF_STRING, id, caption.c_str());
-        menuCommands_.emplace_back(id, &item);
+        commands_.push_back({id, design_.name + "." + m.name + "_Click", &item.Click});
     }
     SetMenu(window_.get(), bar); // the window owns the menu from here on
 }
@@ -244,8 +245,7 @@ void Win32Form::Show(int modal) {
         shown_ = true;
         sizeOrStateMayHaveChanged();
     }
-    if (!buttonCommands_.empty() && design_.showInTaskbar)
-        SetFocus(GetDlgItem(window_.get(), buttonCommands_.front().first));
+    if (defaultButton_ != 0) SetFocus(GetDlgItem(window_.get(), defaultButton_));
     if (modal == 1) runModal();
 }
 
@@ -329,17 +329,8 @@ void Win32Form::tick(UINT_PTR id) {
 }
 
 void Win32Form::command(WORD id) {
-    for (auto& [menuId, item] : menuCommands_)
-        if (menuId == id)
-            for (auto& [name, m] : menus_)
-                if (m.get() == item)
-                    return engine_.gate().deliver(design_.name + "." + name + "_Click", item->Click);
-    for (auto& [buttonId, button] : buttonCommands_)
-        if (buttonId == id)
-            for (auto& [name, b] : buttons_)
-                if (b.get() == button)
-                    return engine_.gate().deliver(design_.name + "." + name + "_Click",
-                                                  button->Click);
+    for (const Command& c : commands_)
+        if (c.id == id) return engine_.gate().deliver(c.source, *c.click);
 }
 
 void Win32Form::sizeOrStateMayHaveChanged() {
@@ -377,8 +368,8 @@ LRESULT Win32Form::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         tick(wParam);
         return 0;
     case DM_GETDEFID: // Enter presses the form's first button, as in a dialog box
-        if (buttonCommands_.empty()) break;
-        return MAKELRESULT(buttonCommands_.front().first, DC_HASDEFID);
+        if (defaultButton_ == 0) break;
+        return MAKELRESULT(defaultButton_, DC_HASDEFID);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL && lParam == 0) { // Esc closes a form that can close
             PostMessageW(window_.get(), WM_CLOSE, 0, 0);

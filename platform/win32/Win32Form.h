@@ -57,6 +57,12 @@ private:
         POINT at;
         std::wstring text;
     };
+    // A WM_COMMAND the form answers: a menu item's or a button's Click.
+    struct Command {
+        WORD id;
+        std::string source; // "Form1.mnucopy_Click", made once
+        const Event* click;
+    };
 
     void build();
     void buildControl(const ControlDesign& control, std::vector<Win32PictureBox*>& onTop);
@@ -90,9 +96,9 @@ private:
     std::vector<DrawnImage> images_;
     std::vector<DrawnLabel> drawnLabels_;
     Named<Win32MenuItem> menus_;
-    std::vector<std::pair<WORD, Win32MenuItem*>> menuCommands_;
     Named<Win32Button> buttons_;
-    std::vector<std::pair<WORD, Win32Button*>> buttonCommands_;
+    std::vector<Command> commands_;
+    WORD defaultButton_ = 0; // the first button: Enter presses it
     Named<Win32Label> labels_;
     Named<Win32CommonDialog> dialogs_;
 };
