@@ -57,6 +57,24 @@ TEST_F(UnderWine, DraggingTheLensByItsCaptionMovesTheView) {
     EXPECT_TRUE(c.matches()) << c.describe() << "\nblock origin " << q.blockOrigin();
 }
 
+// Near the screen's lower-right corner most of the block lies beyond the screen: the
+// view shows the part on it and black for the rest.
+TEST_F(UnderWine, BeyondTheScreenTheViewIsBlack) {
+    ASSERT_TRUE(q.waitForViewOfBlock().matches());
+    const Point corner{1280 - 40, 1024 - 30}; // where the lens's outer corner is taken
+    const Rect before = q.lensOuter();
+    drag(q.session, q.lensCaption(), q.lensCaption() + (corner - before.topLeft() -
+                                                        Point{before.width, before.height}));
+    ASSERT_TRUE(waitUntil([&] { return q.blockOrigin() == corner; }, kPatience))
+        << "lens at " << q.lensOuter();
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe();
+    const Rect view = q.visibleView();
+    const Image shown = readRoot(q.x(), view);
+    EXPECT_EQ(shown.at(view.width - 1, view.height - 1), 0u) << "no black beyond the screen";
+    EXPECT_NE(shown.at(0, 0), 0u);
+}
+
 TEST_F(UnderWine, AResizedMainWindowShowsTheBlockInItsNewSize) {
     const Comparison first = q.waitForViewOfBlock();
     ASSERT_TRUE(first.matches());
