@@ -2,9 +2,10 @@
 # Installs what is missing, builds with warnings as errors and runs every test: unit
 # tests on the simulated desktop and end-to-end tests of the real program on private
 # X servers (each test starts its own, so no display is needed). Then the same tests
-# once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# whole tree built with clang as well, its unit tests run. QUORVEL_JOBS (default: every
-# core) caps the parallel jobs.
+# once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, the whole
+# tree built with clang as well (its unit tests run), and last the Windows program,
+# cross-built and tested under Wine. QUORVEL_JOBS (default: every core) caps the
+# parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -27,3 +28,6 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_W
       -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build build/clang -j "$jobs"
 ctest --test-dir build/clang --output-on-failure -j "$jobs" --timeout 300 -L unit
+
+echo "== the Windows program, cross-built with mingw-w64 and tested under Wine"
+QUORVEL_JOBS=$jobs scripts/windows.sh
