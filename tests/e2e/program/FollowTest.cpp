@@ -5,6 +5,7 @@ using namespace quorvel::e2e;
 class Follow : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }

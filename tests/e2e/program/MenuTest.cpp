@@ -11,6 +11,7 @@ using namespace quorvel::e2e;
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }
@@ -119,6 +120,7 @@ TEST_F(Menus, HelpOpensItsViewer) {
 // Without its help file beside it, the program says so and runs on; a file of that
 // name in the directory it was started from is never opened instead.
 TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     XSession session;
     const auto lonely = session.dir() / "bin";
     std::filesystem::create_directories(lonely);

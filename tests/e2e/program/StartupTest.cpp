@@ -5,6 +5,7 @@ using namespace quorvel::e2e;
 // At start the lens comes first, both client areas sit at their design places
 // whatever the frames, and the view shows the doubled block beyond the lens.
 TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     XSession session;
     Process app = session.launch({QUORVEL_BINARY});
     std::optional<xcb_window_t> lens, main;
@@ -25,6 +26,7 @@ TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
 
 class Started : public ::testing::Test {
 protected:
+    void SetUp() override { SKIP_WHERE_THE_MANAGER_DIFFERS(); }
     RunningQuorvel q;
 };
 
@@ -71,6 +73,7 @@ TEST_F(Started, TheLensRefusesToCloseAndClosingTheMainWindowEndsTheProgram) {
 // A Wayland session whose X server still serves the screen (a nested real server)
 // raises no alarm: the magnifier works as anywhere else.
 TEST(WaylandSession, WithAReadableScreenTheMagnifierWorksAsUsual) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     RunOptions options;
     options.env = {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}};
     RunningQuorvel q(std::move(options));
