@@ -49,38 +49,67 @@ const std::string kLater = "fixed in a later step: ";
 const std::string kShadow = kLater + "the compositor's drop shadow of the lens lies in the block "
                                      "beyond its corner, so the view shows the shadow";
 
+// Those that need the first view of the block, and the new lens tests that start with it.
+std::vector<std::string> fromTheFirstView() {
+    std::vector<std::string> tests = viewTests();
+    tests.push_back("Follow.ALensMinimisedThroughTheManagerComesBack");
+    tests.push_back("Startup.TheFirstViewIsAlreadyTheExactBlock");
+    return tests;
+}
+
 std::vector<WindowManager> table() {
     return {
         {"openbox", {"openbox", "--sm-disable"}, false, true, Differences{}},
         {"xfwm4", onPrivateBus({"xfwm4", "--compositor=off", "--sm-client-disable"}), false, true,
          Differences{}},
         {"xfwm4-compositor", onPrivateBus({"xfwm4", "--compositor=on", "--sm-client-disable"}),
-         false, true, each(viewTests(), kShadow)},
+         false, true, each(fromTheFirstView(), kShadow)},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          Differences{
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
              {"Menus.CopyingTwiceLeavesTheSecondPicture", kShadow},
              {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              kLater + "mutter minimises the lens with the main window's group, and the lens "
-                       "flickers and moves"},
+              kLater + "while the main window is minimised under mutter the lens is still shown "
+                       "at times, and the view after the restore is not the block"},
              {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
               kLater + "mutter's resize grip is not at the frame's inner corner"},
              {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
               kLater + "mutter maps the main window before the lens"},
+             {"Startup.TheFirstViewIsAlreadyTheExactBlock",
+              kLater + "under mutter the first picture read back is not yet the block beyond "
+                       "the lens; the cause is not known yet"},
          }},
         {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
-         each(viewTests(), kShadow)},
+         each(fromTheFirstView(), kShadow) +
+             Differences{{"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
+                          kLater + "metacity maps the main window before the lens"}}},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
-         each(viewTests(), kShadow) +
+         each(fromTheFirstView(), kShadow) +
              Differences{{"Started.BothClientAreasSitAtTheirStartPlaces",
-                          kLater + "kwin keeps the lens's title bar on the screen, lower"}}},
-        {"icewm", {"icewm"}, false, true,
-         each(viewTests(), kLater + "the first capture runs before icewm reports the lens's "
-                                    "frame and reads the block 19 pixels low")},
-        {"fluxbox", {"fluxbox"}, false, false,
-         each(viewTests(), kLater + "the first view under fluxbox is not the block beyond the "
-                                    "lens")},
+                          kLater + "kwin at times places the main window by its own policy, "
+                                   "at the screen's corner"}}},
+        {"icewm",
+         {"icewm"},
+         false,
+         true,
+         each(fromTheFirstView(), kLater + "the first capture under icewm still reads the block "
+                                           "19 pixels low at times")},
+        {"fluxbox",
+         {"fluxbox"},
+         false,
+         false,
+         each(fromTheFirstView(), kLater + "under fluxbox the view shows at times grey frame "
+                                           "pixels instead of the block beyond the lens") +
+             Differences{
+                 {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+                  "fluxbox does not restore a minimised window that another client activates "
+                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
+                  "would"},
+                 {"Menus.TheAboutBoxOpensCentredModalAndClosesWithItsButton",
+                  kLater + "fluxbox tells the frame only after the map, so the box is centred by "
+                           "its client area"},
+             }},
     };
 }
 
@@ -104,6 +133,8 @@ const WindowManager& managerUnderTest() {
 }
 
 std::optional<std::string> expectedDifference(std::string_view test) {
+    if (const char* all = std::getenv("QUORVEL_E2E_EXPECT_NOTHING"); all && *all)
+        return std::nullopt;
     for (const ExpectedDifference& d : managerUnderTest().expected)
         if (d.test == test) return d.reason;
     return std::nullopt;

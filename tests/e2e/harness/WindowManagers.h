@@ -32,7 +32,8 @@ const std::vector<WindowManager>& windowManagers();
 const WindowManager& windowManagerNamed(std::string_view name);
 // The manager QUORVEL_E2E_WM names, openbox when it is unset.
 const WindowManager& managerUnderTest();
-// Why `test` is expected to differ under the manager under test, if it is.
+// Why `test` is expected to differ under the manager under test, if it is; never when
+// QUORVEL_E2E_EXPECT_NOTHING is set, to see whether a difference still shows.
 std::optional<std::string> expectedDifference(std::string_view test);
 
 } // namespace quorvel::e2e

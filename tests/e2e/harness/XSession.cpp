@@ -27,7 +27,8 @@ std::optional<std::string> announcedDisplay(const Process& server) {
 
 XSession::XSession(XSessionOptions options)
     : options_(std::move(options)),
-      manager_(options_.manager.empty() ? managerUnderTest() : windowManagerNamed(options_.manager)) {
+      manager_(options_.manager.empty() ? managerUnderTest()
+                                        : windowManagerNamed(options_.manager)) {
     std::filesystem::create_directories(dir() / "home");
     // Qt insists on a runtime dir that only its owner can enter.
     std::filesystem::create_directories(dir() / "runtime");

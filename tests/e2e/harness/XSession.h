@@ -4,8 +4,8 @@
 #include "harness/Process.h"
 #include "harness/RootPattern.h"
 #include "harness/TempDir.h"
-#include "harness/WindowManagers.h"
 #include "harness/Wait.h"
+#include "harness/WindowManagers.h"
 #include "harness/Xcb.h"
 
 #include <chrono>

@@ -56,10 +56,30 @@ TEST_F(Follow, MinimisingHidesTheLensAndRestoringShowsItAgain) {
     }
     EXPECT_FALSE(isViewable(q.x(), q.lens));
 
+    const Rect lensClient = clientRect(q.x(), q.lens);
     q.activate(q.main);
     // openbox animates the frame back into place
     ASSERT_TRUE(waitUntil([&] { return q.mainFrame() == frame; }, kPatience));
     EXPECT_TRUE(waitUntil([&] { return isViewable(q.x(), q.lens); }, kPatience));
+    EXPECT_EQ(clientRect(q.x(), q.lens), lensClient) << "the lens came back elsewhere";
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe();
+}
+
+// A lens minimised by the manager's own menu (openbox offers Iconify on it; xdotool asks
+// the same) is not lost: the capture its new state brings shows it again, in its normal
+// state, where it was.
+TEST_F(Follow, ALensMinimisedThroughTheManagerComesBack) {
+    const Rect where = clientRect(q.x(), q.lens);
+    ASSERT_TRUE(q.session.run({"xdotool", "windowminimize", std::to_string(q.lens)}).ok());
+    const auto normal = [&] {
+        const auto state = cardinalProperty(q.x(), q.lens, "WM_STATE");
+        return isViewable(q.x(), q.lens) && !state.empty() && state[0] == 1;
+    };
+    // gone for a moment, or never, where the capture is quicker than the manager
+    waitUntil([&] { return !normal(); }, 2s);
+    EXPECT_TRUE(waitUntil(normal, kPatience)) << "the lens stayed minimised";
+    EXPECT_EQ(clientRect(q.x(), q.lens), where);
     const Comparison c = q.waitForViewOfBlock();
     EXPECT_TRUE(c.matches()) << c.describe();
 }

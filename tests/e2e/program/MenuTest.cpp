@@ -89,7 +89,8 @@ TEST_F(Menus, TheAboutBoxOpensCentredModalAndClosesWithItsButton) {
         const Rect client = clientRect(q.x(), *about);
         EXPECT_EQ(client.width, 272);
         EXPECT_EQ(client.height, 141);
-        const Point centre = client.center();
+        // the whole window, frame and all, is centred on the screen
+        const Point centre = q.outerRect(*about).center();
         EXPECT_LE(std::abs(centre.x - 640), 1);
         EXPECT_LE(std::abs(centre.y - 512), 1);
         // pink where no control stands, once the box has painted itself

@@ -22,7 +22,7 @@ std::optional<std::string> expectedDifferenceHere();
 
 // Ends the running test as skipped, with the table's reason, where that manager is
 // expected to differ; first in a test or its fixture's SetUp.
-#define SKIP_WHERE_THE_MANAGER_DIFFERS()                                                          \
+#define SKIP_WHERE_THE_MANAGER_DIFFERS()                                                           \
     if (const auto why = ::quorvel::e2e::expectedDifferenceHere())                                 \
     GTEST_SKIP() << "expected under " << ::quorvel::e2e::managerUnderTest().name << ": " << *why
 

@@ -24,6 +24,46 @@ TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
     EXPECT_TRUE(lensWasFirst) << "the main window mapped before the lens";
 }
 
+// The very first picture the view shows is already the block beyond the lens's
+// outer corner: the frame is known before the first capture, not learnt after it.
+TEST(Startup, TheFirstViewIsAlreadyTheExactBlock) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
+    XSession session;
+    Process app = session.launch({QUORVEL_BINARY});
+    xcb_connection_t* c = session.connection();
+    std::optional<xcb_window_t> lens, main;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!lens) lens = findClient(c, " Quorvel");
+            if (!main) main = findClient(c, "Quorvel");
+            return lens && main && isViewable(c, *main);
+        },
+        kPatience))
+        << app.stderrText();
+    // the view's top-left corner, below the menu bar, watched from before the first
+    // capture; found again each time, since a manager may still be placing the window
+    Image first;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Rect client = clientRect(c, *main);
+            first = readRoot(c, {client.x, client.y + client.height - kViewClientHeight, 8, 8});
+            // a painted view: pixels doubled, which neither a blank view nor the
+            // screen showing through an unpainted window is
+            return first.at(0, 0) == first.at(1, 1) && first.at(0, 0) != first.at(2, 2);
+        },
+        kPatience))
+        << "the view stayed blank";
+    const std::uint32_t p = first.at(0, 0);
+    const Point shown{int((p >> 16) & 0xFF) | int(p & 0x0F) << 8,
+                      int((p >> 8) & 0xFF) | int((p >> 4) & 0x0F) << 8};
+    const auto extents =
+        cardinalProperty(c, *lens, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    ASSERT_EQ(extents.size(), 4u) << "the lens was never framed";
+    const Rect lc = clientRect(c, *lens);
+    const Point beyond{lc.x + lc.width + int(extents[1]), lc.y + lc.height + int(extents[3])};
+    EXPECT_EQ(shown, beyond) << "the first view began elsewhere than just beyond the lens";
+}
+
 class Started : public ::testing::Test {
 protected:
     void SetUp() override { SKIP_WHERE_THE_MANAGER_DIFFERS(); }
@@ -68,6 +108,14 @@ TEST_F(Started, TheLensRefusesToCloseAndClosingTheMainWindowEndsTheProgram) {
     key(q.session, "alt+F4");
     EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
     EXPECT_FALSE(findClient(q.x(), " Quorvel") && isViewable(q.x(), q.lens));
+}
+
+// Another client destroying the main window (xdotool windowclose) ends the program as
+// closing it does, instead of leaving it running with only the lens.
+TEST_F(Started, LosingTheMainWindowToAnotherClientEndsTheProgram) {
+    xcb_destroy_window(q.x(), q.main);
+    xcb_flush(q.x());
+    EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
 }
 
 // A Wayland session whose X server still serves the screen (a nested real server)
