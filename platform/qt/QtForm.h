@@ -66,8 +66,6 @@ public:
     bool closeRequested();
     // The program ended: close without any event of its own.
     void close();
-    // Something happened: timers that slept because nothing did tick again.
-    void wakeTimers();
     // The manager reported a new frame for the window: the outer rectangle is read again.
     void frameExtentsChanged();
     // Another client destroyed the native window: a form that can close is closed, as if

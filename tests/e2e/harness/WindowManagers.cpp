@@ -25,10 +25,11 @@ const std::vector<std::string>& viewTests() {
         "Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
         "Menus.CopyPutsTheViewOnTheClipboardAsPngAndBmpOnly",
         "Menus.CopyingTwiceLeavesTheSecondPicture",
-        "Menus.TheAboutBoxOpensCentredModalAndClosesWithItsButton",
+        "Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
         "Menus.HelpOpensItsViewer",
         "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
         "WaylandSession.WithAReadableScreenTheMagnifierWorksAsUsual",
+        "HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
     };
     return tests;
 }
@@ -75,6 +76,10 @@ std::vector<WindowManager> table() {
               kLater + "mutter's resize grip is not at the frame's inner corner"},
              {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
               kLater + "mutter maps the main window before the lens"},
+             // mutter's policy, which the program cannot override
+             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+              "mutter keeps every window within the screen, so another client cannot make the "
+              "main window 30000 pixels wide"},
              {"Startup.TheFirstViewIsAlreadyTheExactBlock",
               kLater + "under mutter the first picture read back is not yet the block beyond "
                        "the lens; the cause is not known yet"},
@@ -106,7 +111,7 @@ std::vector<WindowManager> table() {
                   "fluxbox does not restore a minimised window that another client activates "
                   "(xdotool windowactivate fails), so the test cannot restore it as a person "
                   "would"},
-                 {"Menus.TheAboutBoxOpensCentredModalAndClosesWithItsButton",
+                 {"Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
                   kLater + "fluxbox tells the frame only after the map, so the box is centred by "
                            "its client area"},
              }},
