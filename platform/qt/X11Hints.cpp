@@ -60,11 +60,15 @@ void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
 }
 
-void setSkipTaskbar(xcb_connection_t* c, xcb_window_t w) {
+// A tool window outside the task bar and pager, kept above the normal windows: the lens is
+// nobody's transient (see dropTransientFor), so without this a click on the main window would
+// bury it under that window, where the user has placed it over it.
+void setToolWindowStates(xcb_connection_t* c, xcb_window_t w) {
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[2] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 2, skip);
+    const xcb_atom_t states[3] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                  atom(c, "_NET_WM_STATE_SKIP_PAGER"),
+                                  atom(c, "_NET_WM_STATE_ABOVE")};
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 3, states);
 }
 
 } // namespace
@@ -72,7 +76,7 @@ void setSkipTaskbar(xcb_connection_t* c, xcb_window_t w) {
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design) {
     setMotifHints(connection, window, design);
-    if (!design.showInTaskbar) setSkipTaskbar(connection, window);
+    if (!design.showInTaskbar) setToolWindowStates(connection, window);
     xcb_flush(connection);
 }
 

@@ -58,13 +58,20 @@ std::vector<std::string> fromTheFirstView() {
     return tests;
 }
 
+// Under a compositor's shadow every test that starts from the first view.
+std::vector<std::string> shadowed() {
+    std::vector<std::string> tests = fromTheFirstView();
+    tests.push_back("Follow.TheLensStaysAboveTheMainWindowItWasPutOver");
+    return tests;
+}
+
 std::vector<WindowManager> table() {
     return {
         {"openbox", {"openbox", "--sm-disable"}, false, true, Differences{}},
         {"xfwm4", onPrivateBus({"xfwm4", "--compositor=off", "--sm-client-disable"}), false, true,
          Differences{}},
         {"xfwm4-compositor", onPrivateBus({"xfwm4", "--compositor=on", "--sm-client-disable"}),
-         false, true, each(fromTheFirstView(), kShadow)},
+         false, true, each(shadowed(), kShadow)},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          Differences{
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
@@ -85,12 +92,12 @@ std::vector<WindowManager> table() {
                        "the lens; the cause is not known yet"},
          }},
         {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
-         each(fromTheFirstView(), kShadow) +
+         each(shadowed(), kShadow) +
              Differences{{"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
                           kLater + "metacity maps the main window before the lens"}}},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
-         each(fromTheFirstView(), kShadow) +
+         each(shadowed(), kShadow) +
              Differences{{"Started.BothClientAreasSitAtTheirStartPlaces",
                           kLater + "kwin at times places the main window by its own policy, "
                                    "at the screen's corner"}}},
