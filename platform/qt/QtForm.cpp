@@ -39,7 +39,7 @@ namespace {
 // How long a form waits for the manager to tell its frame: before the map, for managers that
 // answer the request; after it, for those that tell only once they frame the window.
 constexpr std::chrono::milliseconds kFrameBeforeMap{200};
-constexpr std::chrono::milliseconds kFrameAfterMap{500};
+constexpr std::chrono::milliseconds kFrameAfterMap{1000};
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -320,8 +320,31 @@ bool QtForm::closeRequested() {
     return true;
 }
 
+// What the design forbids stays forbidden where a manager ignores the hints: some maximise a
+// window without a maximise button (a double-click on the caption), some let another client
+// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in.
+void QtForm::undoWhatTheDesignForbids() {
+    const Qt::WindowStates s = window_->windowState();
+    const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const bool fixed = window_->minimumSize() == window_->maximumSize();
+    const bool resized =
+        fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
+    if (!(maximised && !design_.maxButton) && !resized) return;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this, maximised] {
+            if (maximised)
+                window_->setWindowState(window_->windowState() &
+                                        ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            else
+                window_->resize(window_->minimumSize());
+        },
+        Qt::QueuedConnection);
+}
+
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
+    undoWhatTheDesignForbids();
     const QSize size = outer().size();
     const int state = WindowState();
     if (size == lastSize_ && state == lastState_) return;

@@ -81,6 +81,7 @@ private:
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
     void centreOnScreen();
+    void undoWhatTheDesignForbids();
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
 

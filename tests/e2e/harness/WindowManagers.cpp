@@ -54,14 +54,8 @@ const std::string kShadow = kLater + "the compositor's drop shadow of the lens l
 std::vector<std::string> fromTheFirstView() {
     std::vector<std::string> tests = viewTests();
     tests.push_back("Follow.ALensMinimisedThroughTheManagerComesBack");
-    tests.push_back("Startup.TheFirstViewIsAlreadyTheExactBlock");
-    return tests;
-}
-
-// Under a compositor's shadow every test that starts from the first view.
-std::vector<std::string> shadowed() {
-    std::vector<std::string> tests = fromTheFirstView();
     tests.push_back("Follow.TheLensStaysAboveTheMainWindowItWasPutOver");
+    tests.push_back("Startup.TheFirstViewIsAlreadyTheExactBlock");
     return tests;
 }
 
@@ -71,7 +65,7 @@ std::vector<WindowManager> table() {
         {"xfwm4", onPrivateBus({"xfwm4", "--compositor=off", "--sm-client-disable"}), false, true,
          Differences{}},
         {"xfwm4-compositor", onPrivateBus({"xfwm4", "--compositor=on", "--sm-client-disable"}),
-         false, true, each(shadowed(), kShadow)},
+         false, true, each(fromTheFirstView(), kShadow)},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          Differences{
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
@@ -92,12 +86,12 @@ std::vector<WindowManager> table() {
                        "the lens; the cause is not known yet"},
          }},
         {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
-         each(shadowed(), kShadow) +
+         each(fromTheFirstView(), kShadow) +
              Differences{{"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
                           kLater + "metacity maps the main window before the lens"}}},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
-         each(shadowed(), kShadow) +
+         each(fromTheFirstView(), kShadow) +
              Differences{{"Started.BothClientAreasSitAtTheirStartPlaces",
                           kLater + "kwin at times places the main window by its own policy, "
                                    "at the screen's corner"}}},

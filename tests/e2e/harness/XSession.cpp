@@ -82,7 +82,6 @@ void XSession::primeKeyboard() {
 
 void XSession::startWindowManager() {
     const WindowManager& wm = manager_;
-    windowManager_.emplace(wm.command, env());
     // A manager advertises itself (WM_S0, _NET_SUPPORTING_WM_CHECK) before it enters its event
     // loop, and a window mapped in between may not be managed until some later event wakes it.
     // Catching up with the requests of a client (WmSync.h) is done from that loop, so that is
@@ -96,10 +95,17 @@ void XSession::startWindowManager() {
             return false;
         }
     };
-    bool ready = false;
-    waitUntil([&] { return (ready = up()) || !windowManager_->running(); }, options_.startBound);
-    if (!ready || !windowManager_->running())
-        throw std::runtime_error(complaint(wm.name + " did not come up", *windowManager_));
+    // A second try where the first start ends by itself: xfwm4 quits at times when its settings
+    // daemon loses the race for its bus name on a loaded machine.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        windowManager_.emplace(wm.command, env());
+        bool ready = false;
+        waitUntil([&] { return (ready = up()) || !windowManager_->running(); },
+                  options_.startBound);
+        if (ready && windowManager_->running()) break;
+        if (attempt == 1 || windowManager_->running())
+            throw std::runtime_error(complaint(wm.name + " did not come up", *windowManager_));
+    }
     if (wm.paintsOverTheRoot) desktop_.emplace(display_);
 }
 

@@ -1,5 +1,7 @@
 #include "RunningQuorvel.h"
 
+#include "harness/Xcb.h"
+
 using namespace quorvel::e2e;
 
 // At start the lens comes first, both client areas sit at their design places
@@ -116,6 +118,52 @@ TEST_F(Started, LosingTheMainWindowToAnotherClientEndsTheProgram) {
     xcb_destroy_window(q.x(), q.main);
     xcb_flush(q.x());
     EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
+}
+
+namespace {
+
+// What a pager, a task bar or kwin's double-click on the caption asks of the manager.
+void askToMaximise(const RunningQuorvel& q, xcb_window_t w) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = internAtom(q.x(), "_NET_WM_STATE");
+    message.data.data32[0] = 1; // add
+    message.data.data32[1] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = 2; // from a pager, as a person's command
+    xcb_send_event(q.x(), 0, q.session.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(q.x());
+}
+
+bool maximised(const RunningQuorvel& q, xcb_window_t w) {
+    for (const std::string& state : atomProperty(q.x(), w, "_NET_WM_STATE"))
+        if (state.rfind("_NET_WM_STATE_MAXIMIZED", 0) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+// A window without a maximise button stays unmaximised and a window of fixed size
+// keeps its size, also under managers that ignore the hints and do what another
+// client asks.
+TEST_F(Started, WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem) {
+    const Rect main = clientRect(q.x(), q.main);
+    askToMaximise(q, q.main);
+    syncWindowManager(q.session);
+    EXPECT_TRUE(waitUntil(
+        [&] { return !maximised(q, q.main) && clientRect(q.x(), q.main) == main; }, kPatience))
+        << "the main window stayed maximised at " << clientRect(q.x(), q.main);
+
+    ASSERT_TRUE(
+        q.session.run({"xdotool", "windowsize", std::to_string(q.lens), "120", "100"}).ok());
+    syncWindowManager(q.session);
+    EXPECT_TRUE(waitUntil([&] { return clientRect(q.x(), q.lens).width == 49; }, kPatience))
+        << "the lens kept the size another client gave it: " << clientRect(q.x(), q.lens);
+    EXPECT_EQ(clientRect(q.x(), q.lens).height, 43);
 }
 
 // A Wayland session whose X server still serves the screen (a nested real server)
