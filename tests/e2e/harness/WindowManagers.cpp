@@ -62,10 +62,11 @@ std::vector<std::string> fromTheFirstView() {
 std::vector<WindowManager> table() {
     return {
         {"openbox", {"openbox", "--sm-disable"}, false, true, Differences{}},
-        {"xfwm4", onPrivateBus({"xfwm4", "--compositor=off", "--sm-client-disable"}), false, true,
-         Differences{}},
-        {"xfwm4-compositor", onPrivateBus({"xfwm4", "--compositor=on", "--sm-client-disable"}),
-         false, true, each(fromTheFirstView(), kShadow)},
+        {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
+         false, true, Differences{}},
+        {"xfwm4-compositor",
+         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), false,
+         true, each(fromTheFirstView(), kShadow)},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          Differences{
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},

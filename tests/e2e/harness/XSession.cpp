@@ -38,7 +38,7 @@ XSession::XSession(XSessionOptions options)
         primeKeyboard();
         if (options_.windowManager) startWindowManager();
         // After the window manager: it repaints the root when it starts.
-        paintRootPattern(connection());
+        if (options_.rootPattern) paintRootPattern(connection());
     } catch (...) {
         shutDown();
         throw;
@@ -50,8 +50,9 @@ XSession::~XSession() {
 }
 
 void XSession::startServer() {
-    const std::string screen =
-        std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
+    const std::string screen = std::to_string(options_.width) + "x" +
+                               std::to_string(options_.height) + "x" +
+                               std::to_string(options_.depth);
     // -displayfd 1: the number comes on stdout, which Process already captures. -noreset: the
     // server would otherwise reset, dropping the root background, whenever its last client leaves.
     std::vector<std::string> args{"Xvfb",     "-displayfd", "1", "-nolisten", "tcp",
@@ -98,6 +99,7 @@ void XSession::startWindowManager() {
     // A second try where the first start ends by itself: xfwm4 quits at times when its settings
     // daemon loses the race for its bus name on a loaded machine.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (windowManager_) windowManager_->terminate(kPatience); // and what it left behind
         windowManager_.emplace(wm.command, env());
         bool ready = false;
         waitUntil([&] { return (ready = up()) || !windowManager_->running(); },
