@@ -45,9 +45,16 @@ protected:
         const Rect view = q.visibleView();
         ASSERT_EQ(pasted.width(), q.mainFrame().width - 8);
         ASSERT_EQ(pasted.height(), q.mainFrame().height - 47);
-        const Comparison c = compare(readRoot(q.x(), view), [&](int x, int y) {
-            return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
-        });
+        // waited for: a compositing manager fades the closed menu out over the view
+        Comparison c;
+        waitUntil(
+            [&] {
+                c = compare(readRoot(q.x(), view), [&](int x, int y) {
+                    return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
+                });
+                return c.matches();
+            },
+            kPatience);
         EXPECT_TRUE(c.matches()) << c.describe();
     }
     RunningQuorvel q;
