@@ -74,9 +74,18 @@ void syncWindowManager(const XSession& session, std::chrono::milliseconds bound)
     const xcb_window_t w = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, rootOf(c), 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    requestFrameExtents(c, w);
-    const bool answered =
-        waitUntil([&] { return !cardinalProperty(c, w, "_NET_FRAME_EXTENTS").empty(); }, bound);
+    // Asked again each second: mutter and openbox have left a request unanswered now and then
+    // on a loaded machine, and a second one is answered at once.
+    auto asked = std::chrono::steady_clock::now() - 1h;
+    const bool answered = waitUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() - asked >= 1s) {
+                requestFrameExtents(c, w);
+                asked = std::chrono::steady_clock::now();
+            }
+            return !cardinalProperty(c, w, "_NET_FRAME_EXTENTS").empty();
+        },
+        bound);
     xcb_destroy_window(c, w);
     xcb_flush(c);
     if (!answered) throw std::runtime_error("the window manager did not answer");
