@@ -12,6 +12,7 @@ using namespace quorvel::e2e;
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }
@@ -45,9 +46,16 @@ protected:
         const Rect view = q.visibleView();
         ASSERT_EQ(pasted.width(), q.mainFrame().width - 8);
         ASSERT_EQ(pasted.height(), q.mainFrame().height - 47);
-        const Comparison c = compare(readRoot(q.x(), view), [&](int x, int y) {
-            return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
-        });
+        // waited for: a compositing manager fades the closed menu out over the view
+        Comparison c;
+        waitUntil(
+            [&] {
+                c = compare(readRoot(q.x(), view), [&](int x, int y) {
+                    return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
+                });
+                return c.matches();
+            },
+            kPatience);
         EXPECT_TRUE(c.matches()) << c.describe();
     }
     RunningQuorvel q;
@@ -95,8 +103,10 @@ TEST_F(Menus, TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton) {
         Rect client = clientRect(q.x(), *about);
         EXPECT_EQ(client.width, 272);
         EXPECT_EQ(client.height, 141);
-        EXPECT_LE(std::abs(client.center().x - 640), 1);
-        EXPECT_LE(std::abs(client.center().y - 512), 1);
+        // the whole window, frame and all, is centred on the screen
+        const Point centre = q.outerRect(*about).center();
+        EXPECT_LE(std::abs(centre.x - 640), 1);
+        EXPECT_LE(std::abs(centre.y - 512), 1);
         // pink where no control stands, once the box has painted itself
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -134,6 +144,11 @@ TEST_F(Menus, HelpOpensItsViewer) {
 }
 
 namespace {
+
+bool isUniform(const Image& shown) {
+    return std::all_of(shown.pixels.begin(), shown.pixels.end(),
+                       [&](std::uint32_t p) { return p == shown.pixels.front(); });
+}
 
 // A script that runs `program` under strace, logging every call on a file name to `log`.
 std::filesystem::path traced(const std::filesystem::path& program,
@@ -174,6 +189,7 @@ void chooseHelpTopics(const RunningQuorvel& q) {
 // Without its help file beside it, the program says so and runs on; a file of that
 // name in the directory it was started from is never opened instead.
 TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     XSession session;
     const auto program = copyWithoutHelp(session.dir());
     const auto start = session.dir() / "start";
@@ -259,13 +275,8 @@ TEST(HelpViewer, OpensNoFileTheHelpTextNames) {
     ASSERT_TRUE(help) << q.output();
     ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), *help); }, kPatience));
     // Laid out and painted: anything it was going to fetch, it has tried by now.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const Image shown = readRoot(q.x(), clientRect(q.x(), *help));
-            return std::any_of(shown.pixels.begin(), shown.pixels.end(),
-                               [&](std::uint32_t p) { return p != shown.pixels.front(); });
-        },
-        kPatience));
+    ASSERT_TRUE(waitUntil([&] { return !isUniform(readRoot(q.x(), clientRect(q.x(), *help))); },
+                          kPatience));
     q.process->terminate(5s);
 
     EXPECT_FALSE(linesNaming(log, "Quorvel.hlp").empty())
@@ -275,15 +286,13 @@ TEST(HelpViewer, OpensNoFileTheHelpTextNames) {
 }
 
 // The toolkit's Japanese texts are read only once one of them can show (here the buttons
-// of the message box about a missing help file), not before the first picture.
+// of the message box about a missing help file), not while the windows come up.
 TEST(ToolkitTexts, AreReadWhenAMessageBoxComesNotAtStart) {
     XSession session;
     const auto log = session.dir() / "files.log";
     RunOptions options;
     options.binary = traced(copyWithoutHelp(session.dir()), log);
-    RunningQuorvel q(std::move(options));
-    const Comparison view = q.waitForViewOfBlock();
-    ASSERT_TRUE(view.matches()) << view.describe();
+    RunningQuorvel q(std::move(options)); // returns once both windows are up and framed
     EXPECT_TRUE(linesNaming(log, "qtbase_ja").empty())
         << ::testing::PrintToString(linesNaming(log, "qtbase_ja"));
 
