@@ -4,10 +4,11 @@
 set -euo pipefail
 what=${1:-build}
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
-       fonts-ipafont-gothic qt6-translations-l10n)
+       fonts-ipafont-gothic qt6-translations-l10n libpipewire-0.3-dev)
 test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
       libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db
-      strace weston xwayland util-linux)
+      strace weston xwayland util-linux
+      mutter pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus libglib2.0-bin)
 pkgs=("${build[@]}")
 [ "$what" = test ] && pkgs+=("${test[@]}")
 missing=()
