@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 using namespace quorvel::e2e;
 using namespace quorvel::e2e::wayland;
@@ -32,6 +36,21 @@ Rect grown(Rect r, int by) {
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+// The monitors gnome-session.sh asked mutter for, which places them left to right.
+std::vector<Rect> monitorsOfSession() {
+    std::vector<Rect> out;
+    std::istringstream list(env("QUORVEL_WL_MONITORS"));
+    int left = 0;
+    for (std::string size; std::getline(list, size, ',');) {
+        const auto cross = size.find('x');
+        const int w = std::stoi(size.substr(0, cross));
+        const int h = std::stoi(size.substr(cross + 1));
+        out.push_back({left, 0, w, h});
+        left += w;
+    }
+    return out;
 }
 
 std::string newUuid() {
@@ -51,16 +70,16 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(env("QUORVEL_WL_SEED").empty()) << "run through gnome-session.sh";
         x = connectTo(env("DISPLAY"));
-        const xcb_screen_t* s = firstScreen(x.get());
-        screen = {0, 0, s->width_in_pixels, s->height_in_pixels};
-        pattern.emplace(x.get(), screen);
+        monitors = monitorsOfSession();
+        for (const Rect& m : monitors)
+            patterns.push_back(std::make_unique<PatternWindow>(x.get(), m));
     }
 
     // Starts the program the way a returning user's start goes: the portal already
     // holds the answer to its question under the token the program has stored.
     void startWithStoredChoice() {
         const std::string token = newUuid();
-        tool({env("QUORVEL_WL_SEED"), token});
+        tool({env("QUORVEL_WL_SEED"), token, std::to_string(monitors.size())});
         const auto dir = std::filesystem::path(env("XDG_CONFIG_HOME")) / "quorvel";
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "restore-token") << token << "\n";
@@ -110,11 +129,10 @@ protected:
     }
 
     // The view against the pattern, each pixel doubled from the block beyond the
-    // lens (the pattern moved right by `shift`); black where the block leaves the
-    // screen. mutter draws soft shadows past the program's own windows: what the
+    // lens; black where the block is on no monitor. mutter draws soft shadows past the program's own windows: what the
     // view shows there is the screen as a person sees it, but not the pattern, so
     // those few pixels are left out.
-    Comparison compareView(int shift = 0) const {
+    Comparison compareView() const {
         const Rect v = view();
         const Point o = blockOrigin();
         const auto source = [&](int rx, int ry) {
@@ -122,8 +140,7 @@ protected:
         };
         const auto expected = [&](int rx, int ry) {
             const Point p = source(rx, ry);
-            const bool on = p.x >= 0 && p.y >= 0 && p.x < screen.width && p.y < screen.height;
-            return on ? patternPixel(p.x + shift, p.y) : 0u;
+            return onAMonitor(p) ? patternPixel(p.x, p.y) : 0u;
         };
         Image shown = readWindow(x.get(), main, v);
         const Rect shadows[] = {grown(outerOf(lens), kShadow), grown(outerOf(main), kShadow)};
@@ -139,20 +156,26 @@ protected:
     }
 
     // Waits, with a bound, for the view to show the block as it stands now.
-    Comparison waitForExactView(int shift = 0) const {
+    Comparison waitForExactView() const {
         Comparison last;
         waitUntil(
             [&] {
-                last = compareView(shift);
+                last = compareView();
                 return last.matches();
             },
             kPatience);
         return last;
     }
 
+    bool onAMonitor(Point p) const {
+        for (const Rect& m : monitors)
+            if (m.contains(p)) return true;
+        return false;
+    }
+
     Connection x;
-    Rect screen;
-    std::optional<PatternWindow> pattern;
+    std::vector<Rect> monitors;
+    std::vector<std::unique_ptr<PatternWindow>> patterns;
     std::optional<Process> program;
     xcb_window_t main = 0;
     xcb_window_t lens = 0;
@@ -194,6 +217,52 @@ TEST_F(Gnome, AResizedMainWindowShowsTheLargerBlockExactly) {
     const Comparison c = waitForExactView();
     EXPECT_TRUE(c.matches()) << c.describe();
     EXPECT_GT(view().width, 400);
+}
+
+TEST_F(Gnome, ABlockAcrossTwoMonitorsIsExactOnBothAndBlackOnNeither) {
+    if (monitors.size() < 2) GTEST_SKIP() << "a session with one monitor";
+    startWithStoredChoice();
+    ASSERT_TRUE(waitForExactView().matches());
+    // the block starts on the first monitor and runs past the seam and below the
+    // second, shorter one
+    const Rect seam{monitors[1].x, 0, 0, 0};
+    const Rect lensNow = outerOf(lens);
+    tool({"xdotool", "windowmove", std::to_string(lens),
+          std::to_string(seam.x - 80 - lensNow.width), std::to_string(monitors[1].bottom() - 60 - lensNow.height)});
+    ASSERT_TRUE(waitUntil([&] { return blockOrigin().x > seam.x - 200; }, kPatience));
+    const Point o = blockOrigin();
+    ASSERT_LT(o.x, seam.x);
+    ASSERT_GT(o.x + view().width / 2, seam.x) << "the block must cross the seam";
+    ASSERT_GT(o.y + view().height / 2, monitors[1].bottom()) << "and leave the second monitor";
+    const Comparison c = waitForExactView();
+    EXPECT_TRUE(c.matches()) << c.describe();
+}
+
+TEST_F(Gnome, CopyPutsTheViewOnTheClipboardPixelForPixel) {
+    startWithStoredChoice();
+    ASSERT_TRUE(waitForExactView().matches());
+    tool({"xdotool", "windowactivate", "--sync", std::to_string(main)});
+    tool({"xdotool", "key", "--window", std::to_string(main), "alt+e"});
+    tool({"xdotool", "key", "c"});
+    QImage pasted;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CommandResult r =
+                run({"xclip", "-selection", "clipboard", "-o", "-t", "image/png"}, kPatience);
+            pasted = QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()),
+                                      int(r.out.size()), "PNG");
+            return !pasted.isNull();
+        },
+        kPatience))
+        << "no picture on the clipboard";
+    // the picture is the whole view, also the part below the client area's edge
+    const Rect v = view();
+    ASSERT_EQ(pasted.width(), outerOf(main).width - 8);
+    ASSERT_EQ(pasted.height(), outerOf(main).height - 47);
+    const Comparison c = compare(readWindow(x.get(), main, v), [&](int rx, int ry) {
+        return std::uint32_t(pasted.pixel(rx - v.x, ry - v.y)) & 0xFFFFFFu;
+    });
+    EXPECT_TRUE(c.matches()) << c.describe();
 }
 
 TEST_F(Gnome, WithoutAPortalOneMessageSaysSoAndTheProgramEndsWithCode1) {

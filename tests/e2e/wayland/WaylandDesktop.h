@@ -26,6 +26,7 @@ public:
     // Paints it again, with the colours of `shift` added to every pixel's x, so a
     // test can make the compositor send a changed frame.
     void paint(int shift = 0);
+    xcb_window_t window() const { return window_; }
 
 private:
     xcb_connection_t* c_;
