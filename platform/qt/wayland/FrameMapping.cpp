@@ -36,6 +36,16 @@ inline Pixel pixelAt(const std::byte* p, const ByteLayout& l) {
            Pixel(std::to_integer<std::uint8_t>(p[l.blue]));
 }
 
+// A row of little-endian xRGB words made opaque; the frame and the target never
+// overlap, which lets the compiler copy many pixels at a time.
+void copyOpaque(const std::byte* __restrict from, Pixel* __restrict to, int count) {
+    for (int i = 0; i < count; ++i) {
+        Pixel p;
+        std::memcpy(&p, from + std::size_t(i) * sizeof(Pixel), sizeof p);
+        to[i] = p | 0xFF000000u;
+    }
+}
+
 bool unscaled(const MonitorFrame& m) {
     return m.frame.width == m.logical.width && m.frame.height == m.logical.height;
 }
@@ -54,10 +64,8 @@ void copyPart(const MonitorFrame& m, Rect part, Point origin, PixelView target) 
         const std::byte* src = f.data + std::ptrdiff_t(row) * f.stride;
         Pixel* out = target.row(part.y + j - origin.y) + (part.x - origin.x);
         if (straight) {
-            // the common case, a plain little-endian xRGB word per pixel: one copy
-            std::memcpy(out, src + columns[0], std::size_t(part.width) * sizeof(Pixel));
-            for (int i = 0; i < part.width; ++i)
-                out[i] |= 0xFF000000u;
+            // the common case, a plain little-endian xRGB word per pixel: one pass
+            copyOpaque(src + columns[0], out, part.width);
             continue;
         }
         for (int i = 0; i < part.width; ++i)
@@ -68,8 +76,12 @@ void copyPart(const MonitorFrame& m, Rect part, Point origin, PixelView target) 
 } // namespace
 
 void readBlock(std::span<const MonitorFrame> monitors, Rect area, PixelView target) {
-    fillRect(target, {0, 0, target.width, target.height}, kBlack);
     const Rect block{area.x, area.y, target.width, target.height};
+    // a block wholly on one monitor is overwritten wholly: no black first
+    bool covered = false;
+    for (const MonitorFrame& m : monitors)
+        covered = covered || (m.frame.data && intersect(block, m.logical) == block);
+    if (!covered) fillRect(target, {0, 0, target.width, target.height}, kBlack);
     for (const MonitorFrame& m : monitors) {
         if (!m.frame.data || m.frame.width <= 0 || m.frame.height <= 0) continue;
         const Rect part = intersect(block, m.logical);
