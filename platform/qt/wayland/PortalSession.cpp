@@ -153,10 +153,11 @@ QVariantMap PortalSession::request(const char* method, const QList<QVariant>& ar
     if (!code_)
         throw WaylandFailure(closed_ ? Cause::StreamEnded : Cause::NoPortal,
                              std::string(method) + " got no answer");
+    // 1 is the user's "no"; anything else is the desktop failing on its side
     if (*code_ == 1) throw WaylandFailure(Cause::Refused, std::string(method) + " was refused");
     if (*code_ != 0)
-        throw WaylandFailure(Cause::Refused, std::string(method) + " ended with " +
-                                                 std::to_string(*code_));
+        throw WaylandFailure(Cause::NotStarted, std::string(method) + " ended with " +
+                                                    std::to_string(*code_));
     return results_;
 }
 
@@ -184,7 +185,7 @@ void PortalSession::readStreams(const QVariantMap& results) {
         monitors_.push_back(m);
     }
     streams.endArray();
-    if (monitors_.empty()) throw WaylandFailure(Cause::Refused, "Start shared no monitor");
+    if (monitors_.empty()) throw WaylandFailure(Cause::NotStarted, "Start shared no monitor");
 }
 
 } // namespace platform::qt::wayland

@@ -13,6 +13,11 @@ std::string messageFor(Cause cause) {
     case Cause::Refused:
         return "画面の共有が許可されませんでした。拡大するには、共有する画面を選んでください。\n\n"
                "Sharing the screen was refused. To magnify, choose a screen to share.";
+    case Cause::NotStarted:
+        return "デスクトップが画面の共有を始められませんでした。PipeWire (pipewire と "
+               "wireplumber) が動いているか確かめてください。\n\n"
+               "The desktop could not start sharing the screen. Check that PipeWire "
+               "(pipewire and wireplumber) is running.";
     case Cause::NoPipeWire:
         return "PipeWire に接続できません。pipewire をインストールして起動してください。\n\n"
                "Cannot connect to PipeWire. Install and start pipewire.";

@@ -10,7 +10,8 @@ namespace platform::qt::wayland {
 // user in one message box, which names what to install where that helps.
 enum class Cause {
     NoPortal,     // no ScreenCast portal on the session bus
-    Refused,      // the user (or the desktop) declined to share a screen
+    Refused,      // the user declined to share a screen
+    NotStarted,   // the desktop could not start the sharing (most often: no PipeWire)
     NoPipeWire,   // the PipeWire connection or a stream could not be made
     StreamEnded,  // the desktop stopped the stream and a new session failed too
     BadFormat,    // the frames come in a format this reader cannot take apart
