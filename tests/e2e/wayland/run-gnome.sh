@@ -12,7 +12,12 @@ fi
 user=qwl$$
 useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
 trap 'userdel "$user" 2>/dev/null || true' EXIT
+# a clean environment, but the sanitizers' settings of a sanitizer run
+keep=()
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!v:-}" ] && keep+=("$v=${!v}")
+done
 status=0
-runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME=/nonexistent \
+runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME=/nonexistent "${keep[@]}" \
     "$here/gnome-session.sh" "$monitors" "$@" || status=$?
 exit $status
