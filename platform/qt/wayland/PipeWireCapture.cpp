@@ -154,12 +154,22 @@ void onProcess(void* data) {
     pw_thread_loop_signal(s.loop, false);
 }
 
+// A buffer the stream takes back (a new size, the stream's end) must not stay
+// the frame a read would use.
+void onRemoveBuffer(void* data, pw_buffer* b) {
+    auto& s = *static_cast<PipeWireCapture::Stream*>(data);
+    if (s.held != b) return;
+    s.held = nullptr;
+    s.frame = {};
+}
+
 const pw_stream_events kEvents = [] {
     pw_stream_events e{};
     e.version = PW_VERSION_STREAM_EVENTS;
     e.state_changed = onStateChanged;
     e.param_changed = onParamChanged;
     e.process = onProcess;
+    e.remove_buffer = onRemoveBuffer;
     return e;
 }();
 
@@ -287,9 +297,12 @@ bool PipeWireCapture::waitForFirstFrames(std::chrono::milliseconds bound) {
 
 void PipeWireCapture::read(Rect area, PixelView target, std::chrono::milliseconds bound) {
     Locked lock(loop_);
+    bool onAMonitor = false;
+    for (const auto& s : streams_)
+        onAMonitor = onAMonitor || !intersect(area, s->monitor.logical).empty();
     const std::uint64_t before = framesSeen(area);
     timespec deadline = deadlineAfter(loop_, bound);
-    while (framesSeen(area) == before) {
+    while (onAMonitor && framesSeen(area) == before) {
         throwIfBroken();
         if (pw_thread_loop_timed_wait_full(loop_, &deadline) != 0) break;
     }

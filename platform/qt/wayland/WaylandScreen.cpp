@@ -51,12 +51,15 @@ void WaylandScreen::start() {
 }
 
 void WaylandScreen::read(Rect area, PixelView target) {
+    // the message about a failure runs an event loop, in which a capture may come
+    if (broken_) throw Failure("the screen can no longer be read");
     try {
         if (session_->closed() || capture_->ended())
             throw WaylandFailure(Cause::StreamEnded, "the desktop closed the session");
         capture_->read(area, target, kFreshFrameBound);
     } catch (const WaylandFailure& f) {
         if (f.cause() != Cause::StreamEnded || restarted_) {
+            broken_ = true;
             fatal_(f.cause());
             throw;
         }
@@ -65,6 +68,7 @@ void WaylandScreen::read(Rect area, PixelView target) {
             start();
             capture_->read(area, target, kFreshFrameBound);
         } catch (const WaylandFailure& again) {
+            broken_ = true;
             fatal_(again.cause());
             throw;
         }

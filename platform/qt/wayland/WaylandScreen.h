@@ -39,6 +39,7 @@ private:
     std::unique_ptr<PortalSession> session_;
     std::unique_ptr<PipeWireCapture> capture_;
     bool restarted_ = false;
+    bool broken_ = false; // a failure was told: no read is tried again
 };
 
 // Starts the Wayland screen, or tells the user in a message box why it cannot be
