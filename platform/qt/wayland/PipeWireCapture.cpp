@@ -307,6 +307,12 @@ void PipeWireCapture::read(Rect area, PixelView target, std::chrono::millisecond
         if (pw_thread_loop_timed_wait_full(loop_, &deadline) != 0) break;
     }
     throwIfBroken();
+    // a stream that had frames and has none now was taken away (the desktop's
+    // sharing service went): reading on would show black without a word
+    for (const auto& s : streams_)
+        if (s->frames > 0 && !s->frame.data && !intersect(area, s->monitor.logical).empty())
+            throw WaylandFailure(Cause::StreamEnded,
+                                 "stream " + std::to_string(s->monitor.node) + " lost its frames");
     std::vector<MonitorFrame> frames;
     frames.reserve(streams_.size());
     for (const auto& s : streams_) {

@@ -29,7 +29,7 @@ void tell(Cause cause, const std::string& detail) {
 } // namespace
 
 WaylandScreen::WaylandScreen(std::uint32_t root, RestoreToken token,
-                             std::function<void(Cause)> fatal)
+                             std::function<void(const WaylandFailure&)> fatal)
     : root_(root), token_(std::move(token)), fatal_(std::move(fatal)) {
     start();
 }
@@ -60,16 +60,17 @@ void WaylandScreen::read(Rect area, PixelView target) {
     } catch (const WaylandFailure& f) {
         if (f.cause() != Cause::StreamEnded || restarted_) {
             broken_ = true;
-            fatal_(f.cause());
+            fatal_(f);
             throw;
         }
         restarted_ = true;
         try {
             start();
             capture_->read(area, target, kFreshFrameBound);
+            restarted_ = false; // the new session works: a later ending may ask again
         } catch (const WaylandFailure& again) {
             broken_ = true;
-            fatal_(again.cause());
+            fatal_(again);
             throw;
         }
     }
@@ -78,8 +79,8 @@ void WaylandScreen::read(Rect area, PixelView target) {
 std::unique_ptr<Screen> startScreen(std::uint32_t root) {
     try {
         return std::make_unique<WaylandScreen>(
-            root, RestoreToken(RestoreToken::defaultPath()), [](Cause cause) {
-                tell(cause, "the screen can no longer be read");
+            root, RestoreToken(RestoreToken::defaultPath()), [](const WaylandFailure& f) {
+                tell(f.cause(), std::string("the screen can no longer be read: ") + f.what());
                 QCoreApplication::exit(1);
             });
     } catch (const WaylandFailure& f) {

@@ -16,11 +16,13 @@ class PipeWireCapture;
 // The screen of a Wayland desktop, read from the monitors the desktop shares
 // through its ScreenCast portal. When the desktop ends the sharing (it restarted,
 // a monitor went) a new session is asked for once; if that fails too, `fatal` is
-// told the cause and the read fails.
+// told the cause and the read fails. A new session that works starts the count
+// again.
 class WaylandScreen final : public Screen {
 public:
     // Throws WaylandFailure when no session can be had.
-    WaylandScreen(std::uint32_t root, RestoreToken token, std::function<void(Cause)> fatal);
+    WaylandScreen(std::uint32_t root, RestoreToken token,
+                  std::function<void(const WaylandFailure&)> fatal);
     ~WaylandScreen() override;
 
     HWND GetDesktopWindow() override { return root_; }
@@ -35,7 +37,7 @@ private:
 
     std::uint32_t root_;
     RestoreToken token_;
-    std::function<void(Cause)> fatal_;
+    std::function<void(const WaylandFailure&)> fatal_;
     std::unique_ptr<PortalSession> session_;
     std::unique_ptr<PipeWireCapture> capture_;
     bool restarted_ = false;

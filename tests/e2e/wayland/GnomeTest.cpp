@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +264,27 @@ TEST_F(Gnome, CopyPutsTheViewOnTheClipboardPixelForPixel) {
         return std::uint32_t(pasted.pixel(rx - v.x, ry - v.y)) & 0xFFFFFFu;
     });
     EXPECT_TRUE(c.matches()) << c.describe();
+}
+
+// The desktop's screen-sharing service going away ends the program's stream, as a
+// restart of the desktop does; the program asks for a new session once, with the
+// choice it kept, and magnifies on.
+TEST_F(Gnome, WhenTheDesktopEndsTheStreamANewSessionIsAskedForAndTheViewGoesOn) {
+    const std::string backend = env("QUORVEL_WL_PORTAL_BACKEND_PID");
+    if (backend.empty()) GTEST_SKIP() << "the session tells no portal backend";
+    startWithStoredChoice();
+    ASSERT_TRUE(waitForExactView().matches());
+    ASSERT_EQ(::kill(std::stoi(backend), SIGTERM), 0);
+    for (const Point to : {Point{700, 300}, Point{900, 420}}) {
+        const Point before = blockOrigin();
+        tool({"xdotool", "windowmove", std::to_string(lens), std::to_string(to.x),
+              std::to_string(to.y)});
+        ASSERT_TRUE(waitUntil([&] { return blockOrigin() != before; }, kPatience));
+        const Comparison c = waitForExactView();
+        EXPECT_TRUE(c.matches()) << "lens at " << to.x << "," << to.y << ": " << c.describe()
+                                 << program->stderrText();
+    }
+    EXPECT_TRUE(program->running()) << program->stderrText();
 }
 
 TEST_F(Gnome, WithoutAPortalOneMessageSaysSoAndTheProgramEndsWithCode1) {

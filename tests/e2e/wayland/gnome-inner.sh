@@ -33,7 +33,12 @@ export DISPLAY WAYLAND_DISPLAY=wayland-q0
 wait_for 'ls "$run"/.mutter-Xwaylandauth.* >/dev/null 2>&1' 100
 XAUTHORITY=$(ls "$run"/.mutter-Xwaylandauth.* | head -1)
 export XAUTHORITY
+# as a desktop session does, so services the bus starts on demand (the portal's
+# backend again after it ended) find the compositor
+dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP \
+    XDG_SESSION_TYPE XDG_RUNTIME_DIR
 /usr/libexec/xdg-desktop-portal-gnome -r >"$run/portal-gnome.log" 2>&1 & pids+=($!)
+export QUORVEL_WL_PORTAL_BACKEND_PID=$! # a test may end it, as a desktop's restart does
 /usr/libexec/xdg-desktop-portal -r >"$run/portal.log" 2>&1 & pids+=($!)
 wait_for 'gdbus introspect --session --dest org.freedesktop.portal.Desktop --object-path /org/freedesktop/portal/desktop 2>/dev/null | grep -q ScreenCast' 200
 status=0
