@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace bench::peers {
@@ -70,26 +71,43 @@ double agreeingShare(const Image& image, const Mapping& m, const Box& line) {
     return double(agreeing) / double(line.width * line.height);
 }
 
-// Pushes each side of `box` outwards while the next column or row still agrees.
+// The column (side 0, 1) or row (side 2, 3) `distance` beyond that side of `box`.
+Box beyond(const Box& box, int side, int distance) {
+    switch (side) {
+    case 0:
+        return {box.x - distance, box.y, 1, box.height};
+    case 1:
+        return {box.right() + distance - 1, box.y, 1, box.height};
+    case 2:
+        return {box.x, box.y - distance, box.width, 1};
+    default:
+        return {box.x, box.bottom() + distance - 1, box.width, 1};
+    }
+}
+
+// Pushes each side of `box` outwards while a column or row just beyond still agrees.
+// A smoothing scaler blurs the pattern's jumps into a line or two that agree with
+// nothing; the growth steps over those to the agreeing lines after them.
 Box grow(const Image& image, const Mapping& m, Box box) {
+    constexpr int kStepOver = 3;
     for (bool grew = true; grew;) {
         grew = false;
-        const std::array<Box, 4> lines{
-            Box{box.x - 1, box.y, 1, box.height}, Box{box.right(), box.y, 1, box.height},
-            Box{box.x, box.y - 1, box.width, 1}, Box{box.x, box.bottom(), box.width, 1}};
-        for (std::size_t side = 0; side < lines.size(); ++side) {
-            const Box& line = lines[side];
-            if (line.x < 0 || line.y < 0 || line.right() > image.width ||
-                line.bottom() > image.height || agreeingShare(image, m, line) < kGrowing)
-                continue;
-            if (side == 0) --box.x;
-            if (side == 2) --box.y;
-            if (side < 2)
-                ++box.width;
-            else
-                ++box.height;
-            grew = true;
-        }
+        for (int side = 0; side < 4; ++side)
+            for (int distance = 1; distance <= kStepOver + 1; ++distance) {
+                const Box line = beyond(box, side, distance);
+                if (line.x < 0 || line.y < 0 || line.right() > image.width ||
+                    line.bottom() > image.height)
+                    break;
+                if (agreeingShare(image, m, line) < kGrowing) continue;
+                if (side == 0) box.x -= distance;
+                if (side == 2) box.y -= distance;
+                if (side < 2)
+                    box.width += distance;
+                else
+                    box.height += distance;
+                grew = true;
+                break;
+            }
     }
     return box;
 }
@@ -128,40 +146,81 @@ std::optional<Mapping> fit(const Image& image, const Box& region, int step) {
     return relativeTo(*m, region);
 }
 
-double exactShare(const Image& image, const Box& region, const Mapping& near) {
-    // A doubling puts the root column x0 + floor((i + phase) / 2) at column i of the
-    // region; try the few origins and phases near the fitted mapping, each axis alone.
-    const auto bestAxis = [&](bool columns) {
-        const double start = columns ? near.x : near.y;
-        std::vector<char> best;
-        std::size_t bestCount = 0;
-        for (int phase = 0; phase < 2; ++phase)
-            for (int origin = int(std::lround(start)) - 2; origin <= int(std::lround(start)) + 2;
-                 ++origin) {
-                std::vector<char> hit(std::size_t(region.width) * std::size_t(region.height));
-                std::size_t count = 0;
-                for (int j = 0; j < region.height; ++j)
-                    for (int i = 0; i < region.width; ++i) {
-                        const Spelled s = spelled(image.at(region.x + i, region.y + j));
-                        const int k = columns ? i : j;
-                        const int want = origin + (k + phase) / 2;
-                        const bool h = (columns ? s.x : s.y) == want;
-                        hit[std::size_t(j) * std::size_t(region.width) + std::size_t(i)] = h;
-                        count += h ? 1 : 0;
-                    }
-                if (count > bestCount || best.empty()) {
-                    bestCount = count;
-                    best = std::move(hit);
+namespace {
+
+constexpr int kJump = 256; // the pattern's low bytes wrap here
+constexpr int kNearJump = 2;
+
+// A doubling puts root column origin + (i + phase) / 2 at column i of the region.
+struct Doubling {
+    int origin = 0;
+    int phase = 0;
+    [[nodiscard]] int at(int k) const { return origin + (k + phase) / 2; }
+};
+
+// The origin and phase near `start` that explain the most pixels along one axis, and
+// which pixels they explain.
+std::pair<Doubling, std::vector<char>> bestDoubling(const Image& image, const Box& region,
+                                                    double start, bool columns) {
+    std::pair<Doubling, std::vector<char>> best;
+    std::size_t bestCount = 0;
+    for (int phase = 0; phase < 2; ++phase)
+        for (int origin = int(std::lround(start)) - 2; origin <= int(std::lround(start)) + 2;
+             ++origin) {
+            const Doubling d{origin, phase};
+            std::vector<char> hit(std::size_t(region.width) * std::size_t(region.height));
+            std::size_t count = 0;
+            for (int j = 0; j < region.height; ++j)
+                for (int i = 0; i < region.width; ++i) {
+                    const Spelled s = spelled(image.at(region.x + i, region.y + j));
+                    const bool h = columns ? s.x == d.at(i) : s.y == d.at(j);
+                    hit[std::size_t(j) * std::size_t(region.width) + std::size_t(i)] = h;
+                    count += h ? 1 : 0;
                 }
+            if (count > bestCount || best.second.empty()) {
+                bestCount = count;
+                best = {d, std::move(hit)};
             }
-        return best;
-    };
-    const std::vector<char> xs = bestAxis(true);
-    const std::vector<char> ys = bestAxis(false);
+        }
+    return best;
+}
+
+// Which of `length` columns (or rows) lie within kNearJump of a jump of the pattern.
+std::vector<char> nearJumps(const Doubling& d, int length) {
+    std::vector<char> near(std::size_t(length), 0);
+    for (int k = 1; k < length; ++k) {
+        if (d.at(k) % kJump != 0 || d.at(k - 1) % kJump == 0) continue;
+        for (int n = std::max(0, k - kNearJump); n < std::min(length, k + kNearJump); ++n)
+            near[std::size_t(n)] = 1;
+    }
+    return near;
+}
+
+} // namespace
+
+Exactness exactness(const Image& image, const Box& region, const Mapping& near) {
+    const auto [across, xs] = bestDoubling(image, region, near.x, true);
+    const auto [down, ys] = bestDoubling(image, region, near.y, false);
+    const std::vector<char> nearColumn = nearJumps(across, region.width);
+    const std::vector<char> nearRow = nearJumps(down, region.height);
     std::size_t exact = 0;
-    for (std::size_t k = 0; k < xs.size(); ++k)
-        exact += xs[k] && ys[k] ? 1 : 0;
-    return xs.empty() ? 0.0 : double(exact) / double(xs.size());
+    std::size_t atEdges = 0;
+    std::size_t exactAtEdges = 0;
+    for (int j = 0; j < region.height; ++j)
+        for (int i = 0; i < region.width; ++i) {
+            const std::size_t k = std::size_t(j) * std::size_t(region.width) + std::size_t(i);
+            const bool hit = xs[k] && ys[k];
+            exact += hit ? 1 : 0;
+            if (!nearColumn[std::size_t(i)] && !nearRow[std::size_t(j)]) continue;
+            ++atEdges;
+            exactAtEdges += hit ? 1 : 0;
+        }
+    Exactness e;
+    if (xs.empty()) return e;
+    e.all = double(exact) / double(xs.size());
+    e.edges = atEdges > 0;
+    if (e.edges) e.atEdges = double(exactAtEdges) / double(atEdges);
+    return e;
 }
 
 } // namespace bench::peers

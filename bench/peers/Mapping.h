@@ -37,8 +37,15 @@ struct View {
 // nothing when fewer than 95 % of those pixels agree on it (a torn or a wrong frame).
 [[nodiscard]] std::optional<Mapping> fit(const Image& image, const Box& region, int step);
 
-// The share of the region's pixels that are exactly the pattern pixel a
-// nearest-neighbour doubling of `near` puts there: 1 for an exact 2x.
-[[nodiscard]] double exactShare(const Image& image, const Box& region, const Mapping& near);
+// How much of the region an exact nearest-neighbour doubling of `near` explains. Over
+// the pattern's smooth runs a smoothing scaler rounds to the same pixels as a doubling,
+// so it shows only where the pattern jumps (every 256th column and row): `atEdges` is
+// the share there, within two pixels of a jump; `edges` is false when none is in view.
+struct Exactness {
+    double all = 0;
+    double atEdges = 0;
+    bool edges = false;
+};
+[[nodiscard]] Exactness exactness(const Image& image, const Box& region, const Mapping& near);
 
 } // namespace bench::peers

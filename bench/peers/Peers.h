@@ -16,6 +16,10 @@ enum class Aim {
     None,              // a picture taken once, at a place given on the command line
 };
 
+// A place where the root pattern jumps along both axes (its low bytes wrap): a
+// smoothing scaler shows itself only there.
+inline constexpr Point kJump{1280, 768};
+
 struct Peer {
     std::vector<std::string> argv;
     Aim aim = Aim::None;

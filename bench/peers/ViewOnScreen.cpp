@@ -61,14 +61,14 @@ std::optional<Mapping> ViewOnScreen::shown() {
     return fit(*image, {0, 0, image->width, image->height}, kStep);
 }
 
-double ViewOnScreen::exactShare() {
+Exactness ViewOnScreen::exactness() {
     const auto where = box();
-    if (!where) return 0;
+    if (!where) return {};
     const auto image = read(*where);
-    if (!image) return 0;
+    if (!image) return {};
     const Box all{0, 0, image->width, image->height};
     const auto m = fit(*image, all, 1);
-    return m ? peers::exactShare(*image, all, *m) : 0;
+    return m ? peers::exactness(*image, all, *m) : Exactness{};
 }
 
 } // namespace bench::peers

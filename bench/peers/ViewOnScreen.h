@@ -24,8 +24,8 @@ public:
     // What the view shows now; nothing while it is torn, covered, off the screen or not
     // a doubled picture of the pattern.
     [[nodiscard]] std::optional<Mapping> shown();
-    // The share of the view's pixels that an exact nearest-neighbour doubling explains.
-    [[nodiscard]] double exactShare();
+    // How much of what the view shows now an exact nearest-neighbour doubling explains.
+    [[nodiscard]] Exactness exactness();
 
     [[nodiscard]] xcb_window_t window() const { return window_; }
     [[nodiscard]] int width() const { return region_.width; }

@@ -30,7 +30,8 @@ using bench::Clock;
 using bench::Connection;
 using namespace bench::peers;
 
-constexpr Point kStartPointer{320, 320}; // far from where the window manager puts windows
+// Far from where the window manager puts new windows (the middle, or the top left).
+constexpr Point kStartPointer{1500, 900};
 constexpr int kFewestFirst = 64;
 constexpr int kShift = 37; // the screen change: the whole pattern moves this far
 constexpr auto kFirstPatience = 30s;
@@ -74,6 +75,7 @@ public:
     void start();
     void atRest();
     void moves();
+    void exact();
     void changes();
     void memory();
 
@@ -91,6 +93,7 @@ private:
     xcb_pixmap_t shifted_;
     std::optional<bench::Child> child_;
     xcb_window_t lens_ = 0;
+    std::optional<Mapping> offset_; // from the lens or pointer to the source, once learnt
 };
 
 void Run::start() {
@@ -102,9 +105,6 @@ void Run::start() {
     std::this_thread::sleep_for(kSettle);
     // The view may have grown since its first picture (a window the manager resized).
     if (!view_.locate(kFewestFirst)) throw std::runtime_error(o_.name + " lost its picture");
-    bench::result("view_w", view_.width());
-    bench::result("view_h", view_.height());
-    bench::result("exact_pct", 100.0 * view_.exactShare());
     if (peer_.aim == Aim::Lens) {
         const auto lens = bench::findClient(c_, child_->pid(), " Quorvel");
         const auto frame = lens ? bench::frameOf(c_, *lens) : std::nullopt;
@@ -226,6 +226,7 @@ void Run::moves() {
     if (!moved || !learnt) throw std::runtime_error(o_.name + " never followed the first move");
     const Point at = anchor();
     const Mapping offset{learnt->x - at.x, learnt->y - at.y};
+    offset_ = offset;
     const Point offsetPx{int(std::lround(offset.x)), int(std::lround(offset.y))};
     std::uniform_int_distribution<int> rest(20, 120); // long enough for timers to sleep
     std::vector<double> toPixels;
@@ -248,12 +249,29 @@ void Run::moves() {
         toPixels.push_back(bench::millisecondsSince(sent, shown.value_or(Clock::now())));
         std::this_thread::sleep_for(std::chrono::milliseconds(rest(random)));
     }
-    if (peer_.aim == Aim::PointerWithButton && std::system("xdotool mouseup 1") != 0)
-        throw std::runtime_error("xdotool failed");
     bench::result("moves", o_.moves);
     bench::result("move_missed", missed);
     bench::result("move_p50_ms", bench::percentile(toPixels, 50));
     bench::result("move_p99_ms", bench::percentile(toPixels, 99));
+}
+
+// The view put a quarter of the way before a jump of the pattern on both axes (clear
+// of a pointer drawn in its middle), then judged pixel by pixel.
+void Run::exact() {
+    if (offset_) {
+        const Mapping want{kJump.x - view_.width() / 8.0, kJump.y - view_.height() / 8.0};
+        aimAt({int(std::lround(want.x - offset_->x)), int(std::lround(want.y - offset_->y))});
+        if (!waitFor(want, kPatience))
+            std::fprintf(stderr, "%s: the view never reached the jump\n", o_.name.c_str());
+        std::this_thread::sleep_for(300ms); // its refreshes after the move are over
+    }
+    if (peer_.aim == Aim::PointerWithButton && std::system("xdotool mouseup 1") != 0)
+        throw std::runtime_error("xdotool failed");
+    const Exactness e = view_.exactness();
+    bench::result("view_w", view_.width());
+    bench::result("view_h", view_.height());
+    bench::result("exact_pct", 100.0 * e.all);
+    if (e.edges) bench::result("exact_edges_pct", 100.0 * e.atEdges);
 }
 
 void Run::changes() {
@@ -316,6 +334,7 @@ int main(int argc, char** argv) {
         run.start();
         run.atRest();
         run.moves();
+        run.exact();
         run.changes();
         run.memory();
         return 0;
