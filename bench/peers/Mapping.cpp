@@ -128,8 +128,8 @@ std::optional<View> viewFrom(const Image& image, int seedX, int seedY) {
 std::optional<View> findView(const Image& image, int fewest) {
     if (image.width < kSeed || image.height < kSeed) return std::nullopt;
     std::optional<View> best;
-    // The middle first: most views fill the middle of their window, and a drawn
-    // pointer or a toolbar can hide any one seed.
+    // Seeds in the middle and in the four quarters, since a drawn pointer or a toolbar
+    // can hide any one of them; the largest view found wins.
     for (const auto [fx, fy] :
          std::array<std::array<int, 2>, 5>{{{2, 2}, {1, 1}, {3, 1}, {1, 3}, {3, 3}}}) {
         const auto v = viewFrom(image, image.width * fx / 4, image.height * fy / 4);

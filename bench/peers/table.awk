@@ -56,7 +56,7 @@ END {
     label["vmg"] = "vmg (its default 2x: a glass drawn around the pointer)"
     label["xzoom"] = "xzoom -mag 2 -source 128x128+1500+900 (source dragged with the first button held)"
     label["magnus"] = "magnus (its default 2x, following the pointer)"
-    label["xmag"] = "xmag -mag 2 -source 64x64+1500+900 (one shot)"
+    label["xmag"] = "xmag -mag 2 -source 64x64+1264+752 (one shot)"
     split("quorvel kmag vmg xzoom magnus xmag", order, " ")
     heading["quiet"] = "## Quiet machine"
     heading["load"] = "## Every core kept busy (one busy process per core, started and ended by the bench)"
