@@ -11,6 +11,7 @@ using namespace quorvel::e2e;
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }
@@ -44,9 +45,16 @@ protected:
         const Rect view = q.visibleView();
         ASSERT_EQ(pasted.width(), q.mainFrame().width - 8);
         ASSERT_EQ(pasted.height(), q.mainFrame().height - 47);
-        const Comparison c = compare(readRoot(q.x(), view), [&](int x, int y) {
-            return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
-        });
+        // waited for: a compositing manager fades the closed menu out over the view
+        Comparison c;
+        waitUntil(
+            [&] {
+                c = compare(readRoot(q.x(), view), [&](int x, int y) {
+                    return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
+                });
+                return c.matches();
+            },
+            kPatience);
         EXPECT_TRUE(c.matches()) << c.describe();
     }
     RunningQuorvel q;
@@ -94,8 +102,10 @@ TEST_F(Menus, TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton) {
         Rect client = clientRect(q.x(), *about);
         EXPECT_EQ(client.width, 272);
         EXPECT_EQ(client.height, 141);
-        EXPECT_LE(std::abs(client.center().x - 640), 1);
-        EXPECT_LE(std::abs(client.center().y - 512), 1);
+        // the whole window, frame and all, is centred on the screen
+        const Point centre = q.outerRect(*about).center();
+        EXPECT_LE(std::abs(centre.x - 640), 1);
+        EXPECT_LE(std::abs(centre.y - 512), 1);
         // pink where no control stands, once the box has painted itself
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -135,6 +145,7 @@ TEST_F(Menus, HelpOpensItsViewer) {
 // Without its help file beside it, the program says so and runs on; a file of that
 // name in the directory it was started from is never opened instead.
 TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     XSession session;
     const auto lonely = session.dir() / "bin";
     std::filesystem::create_directories(lonely);
