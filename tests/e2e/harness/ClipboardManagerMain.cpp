@@ -98,16 +98,11 @@ private:
         }
     }
 
-    // A copy in steps: TARGETS first, then each kept target the owner offers.
+    // A copy in steps: TARGETS first, then each kept target the owner offers. A new
+    // owner starts it afresh, so an owner that never answers holds nothing up.
     void copyClipboard(std::optional<xcb_selection_request_event_t> save) {
-        if (copying_) {
-            again_ = true; // finish this one, then copy afresh
-            if (save) save_ = save;
-            return;
-        }
         copying_ = true;
-        again_ = false;
-        save_ = save;
+        if (save) save_ = save;
         copied_.clear();
         pending_.clear();
         convert(atoms_.targets);
@@ -135,10 +130,6 @@ private:
         }
         copying_ = false;
         if (!copied_.empty()) kept_ = copied_;
-        if (again_) {
-            copyClipboard(std::exchange(save_, std::nullopt));
-            return;
-        }
         if (save_) saved(*std::exchange(save_, std::nullopt));
     }
 
@@ -210,7 +201,6 @@ private:
     std::map<xcb_atom_t, std::string> copied_; // the copy under way
     std::vector<xcb_atom_t> pending_;
     bool copying_ = false;
-    bool again_ = false;
     std::optional<xcb_selection_request_event_t> save_;
 };
 
