@@ -1,4 +1,5 @@
 #include "SimDesktop.h"
+#include "tests/shared/ClipboardScripts.h"
 
 class Menu : public SimDesktop {
 protected:
@@ -95,39 +96,21 @@ TEST_F(Menu, TheAboutBoxOpensModalAndItsButtonClosesIt) {
     }
 }
 
-// The simulated clipboard keeps the desktop clipboard's rules. A script is one event
-// per '|'-separated part, and the clipboard is looked at after each: C clears, A and B
-// put a picture, E puts an empty one.
+// The simulated clipboard keeps the rules of the desktop one (the same scripts run
+// on the real clipboard in the end-to-end tests).
 TEST(SimClipboardRules, EachEventChangesTheOwnerAtMostOnce) {
-    const struct {
-        const char* script;
-        char pasted; // '-': nothing to paste
-        int claims;
-    } cases[] = {
-        {"CA", 'A', 1},       // a copy: one claim, straight to the picture
-        {"A|CB", 'B', 2},     // copying again replaces the picture
-        {"A|C", '-', 2},      // a clear that no SetData follows empties the clipboard
-        {"A|CC", '-', 2},     // one clear, however often asked
-        {"A|E", '-', 2},      // an empty picture leaves nothing to paste
-        {"A|CE", '-', 2},
-        {"C|A|C|B", 'B', 4},
-    };
-    const platform::Bitmap a(3, 2, 0xA), b(2, 3, 0xB);
-    for (const auto& c : cases) {
+    using namespace quorvel::scripts;
+    for (const ClipboardScript& c : kClipboardScripts) {
         SCOPED_TRACE(c.script);
         sim::FailurePlan failures;
         sim::SimClipboard clipboard(failures);
-        for (const char* step = c.script; *step; ++step) {
-            if (*step == 'C') clipboard.Clear();
-            if (*step == 'A') clipboard.SetData(a.view());
-            if (*step == 'B') clipboard.SetData(b.view());
-            if (*step == 'E') clipboard.SetData(platform::Bitmap(4, 0, 0).view());
-            if (*step == '|') (void)clipboard.pasted();
-        }
+        runClipboardScript(clipboard, c.script, [&] { (void)clipboard.pasted(); });
         const auto& pasted = clipboard.pasted();
         ASSERT_EQ(pasted.has_value(), c.pasted != '-');
         if (pasted) {
-            EXPECT_EQ(pasted->at(0, 0), c.pasted == 'A' ? 0xAu : 0xBu);
+            const platform::Bitmap expected = scriptPicture(c.pasted);
+            EXPECT_EQ(pasted->width(), expected.width());
+            EXPECT_EQ(pasted->at(0, 0), expected.at(0, 0));
         }
         EXPECT_EQ(clipboard.claims, c.claims);
     }
