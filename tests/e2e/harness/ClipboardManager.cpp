@@ -19,10 +19,12 @@ xcb_window_t ownerOf(xcb_connection_t* c, const char* selection) {
 } // namespace
 
 ClipboardManager::ClipboardManager(const XSession& session,
-                                   const std::optional<std::filesystem::path>& holding)
+                                   const std::optional<std::filesystem::path>& holding,
+                                   Saves saves)
     : session_(session) {
     std::vector<std::string> args{QUORVEL_CLIPBOARD_MANAGER};
     if (holding) args.insert(args.end(), {"--hold", holding->string()});
+    if (saves == Saves::Never) args.emplace_back("--never-save");
     process_.emplace(session.launch(args));
     // it takes CLIPBOARD_MANAGER after everything else, the clipboard included
     const bool ready = waitUntil(

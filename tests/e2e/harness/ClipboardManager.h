@@ -16,10 +16,14 @@ namespace quorvel::e2e {
 // Ready once constructed; throws if it cannot start.
 class ClipboardManager {
 public:
-    // `holding`: a PNG file the manager starts out holding, as if a program had
-    // copied it and quit.
+    // Never: SAVE_TARGETS goes unanswered, as with some desktop managers; a program
+    // then waits for it at exit until it gives up.
+    enum class Saves { OnRequest, Never };
+    // `holding`: a PNG file the manager starts out holding, as if a program had copied
+    // it and quit.
     explicit ClipboardManager(const XSession& session,
-                              const std::optional<std::filesystem::path>& holding = {});
+                              const std::optional<std::filesystem::path>& holding = {},
+                              Saves saves = Saves::OnRequest);
     ~ClipboardManager();
     ClipboardManager(const ClipboardManager&) = delete;
     ClipboardManager& operator=(const ClipboardManager&) = delete;

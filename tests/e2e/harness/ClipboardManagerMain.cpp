@@ -8,7 +8,9 @@
 // Each change of CLIPBOARD's owner is reported on stdout, one line each: "owner none",
 // "owner manager" or "owner other", so a test can see whether it was ever unowned.
 //
-//   e2e_clipboard_manager [--hold FILE]   start out holding FILE as image/png
+//   e2e_clipboard_manager [--hold FILE] [--never-save]
+//     --hold FILE    start out holding FILE as image/png
+//     --never-save   leave SAVE_TARGETS unanswered, as some desktop managers do
 
 #include "harness/Xcb.h"
 
@@ -44,9 +46,15 @@ void report(const char* line) {
     std::fflush(stdout);
 }
 
+struct Options {
+    std::optional<std::string> held;
+    bool neverSave = false;
+};
+
 class Manager {
 public:
-    Manager(xcb_connection_t* c, std::optional<std::string> held) : c_(c), atoms_(c) {
+    Manager(xcb_connection_t* c, const Options& options)
+        : c_(c), atoms_(c), neverSave_(options.neverSave) {
         window_ = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, rootOf(c_), 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -61,8 +69,8 @@ public:
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        if (held) {
-            kept_[atoms_.kept[0]] = *held;
+        if (options.held) {
+            kept_[atoms_.kept[0]] = *options.held;
             takeClipboard();
         }
         // Taken last: a test waits for this owner before it goes on.
@@ -160,7 +168,7 @@ private:
 
     void requested(const xcb_selection_request_event_t& r) {
         if (r.selection == atoms_.manager && r.target == atoms_.saveTargets) {
-            copyClipboard(r);
+            if (!neverSave_) copyClipboard(r);
             return;
         }
         xcb_atom_t answered = XCB_NONE;
@@ -195,6 +203,7 @@ private:
 
     xcb_connection_t* c_;
     Atoms atoms_;
+    bool neverSave_;
     xcb_window_t window_ = 0;
     std::uint8_t fixesEvent_ = 0;
     std::map<xcb_atom_t, std::string> kept_;   // what the manager pastes
@@ -204,14 +213,21 @@ private:
     std::optional<xcb_selection_request_event_t> save_;
 };
 
-std::optional<std::string> heldFile(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--hold") {
-        std::ifstream in(argv[2], std::ios::binary);
-        if (!in) throw std::runtime_error(std::string("cannot read ") + argv[2]);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+Options optionsFrom(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--never-save") {
+            options.neverSave = true;
+        } else if (arg == "--hold" && i + 1 < argc) {
+            std::ifstream in(argv[++i], std::ios::binary);
+            if (!in) throw std::runtime_error(std::string("cannot read ") + argv[i]);
+            options.held = std::string(std::istreambuf_iterator<char>(in), {});
+        } else {
+            throw std::runtime_error("usage: e2e_clipboard_manager [--hold FILE] [--never-save]");
+        }
     }
-    if (argc != 1) throw std::runtime_error("usage: e2e_clipboard_manager [--hold FILE]");
-    return std::nullopt;
+    return options;
 }
 
 } // namespace
@@ -219,7 +235,7 @@ std::optional<std::string> heldFile(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         const Connection c = connectTo(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
-        Manager manager(c.get(), heldFile(argc, argv));
+        Manager manager(c.get(), optionsFrom(argc, argv));
         manager.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "e2e_clipboard_manager: %s\n", e.what());

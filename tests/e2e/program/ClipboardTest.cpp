@@ -26,6 +26,12 @@ QImage decoded(const std::string& bytes, const char* format) {
 
 } // namespace
 
+namespace quorvel::e2e {
+void PrintTo(ClipboardManager::Saves saves, std::ostream* os) {
+    *os << (saves == ClipboardManager::Saves::Never ? "never saves" : "saves on request");
+}
+} // namespace quorvel::e2e
+
 // The copy command read back through the real clipboard, with xclip as the program that
 // pastes.
 class Copy : public ::testing::Test {
@@ -129,9 +135,14 @@ TEST_F(Copy, TakesTheClipboardFromAManagerThatHoldsIt) {
 }
 
 // At exit the program hands the clipboard to the manager, which then pastes both
-// formats exactly as the program offered them.
-TEST_F(Copy, ThePictureOutlivesTheProgramThroughAManager) {
-    manager.emplace(q.session);
+// formats exactly as the program offered them. A manager that never answers the
+// hand-over only holds the program up until Qt gives up waiting; it pastes what it
+// copied when the program took the clipboard.
+class CopyBeforeExit : public Copy,
+                       public ::testing::WithParamInterface<ClipboardManager::Saves> {};
+
+TEST_P(CopyBeforeExit, ThePictureOutlivesTheProgramThroughAManager) {
+    manager.emplace(q.session, std::nullopt, GetParam());
     copy();
     ASSERT_TRUE(waitUntil([&] { return !pastedPng().isNull(); }, kPatience));
     const Image view = readRoot(q.x(), q.visibleView());
@@ -141,7 +152,8 @@ TEST_F(Copy, ThePictureOutlivesTheProgramThroughAManager) {
     q.activate(q.main);
     key(q.session, "alt+F4");
     ASSERT_EQ(q.process->waitExit(kPatience), 0) << q.output();
-    ASSERT_TRUE(manager->holdsClipboard()) << manager->output();
+    ASSERT_TRUE(waitUntil([&] { return manager->holdsClipboard(); }, kPatience))
+        << manager->output();
 
     EXPECT_EQ(paste("image/png"), png);
     EXPECT_EQ(paste("image/bmp"), bmp);
@@ -157,6 +169,15 @@ TEST_F(Copy, ThePictureOutlivesTheProgramThroughAManager) {
         EXPECT_TRUE(c.matches()) << c.describe();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, CopyBeforeExit,
+                         ::testing::Values(ClipboardManager::Saves::OnRequest,
+                                           ClipboardManager::Saves::Never),
+                         [](const ::testing::TestParamInfo<ClipboardManager::Saves>& saves) {
+                             return saves.param == ClipboardManager::Saves::Never
+                                        ? "ThatNeverAnswersTheHandOver"
+                                        : "ThatSavesOnRequest";
+                         });
 
 // With the main window at an outer height of 47 pixels the view has height 0: the
 // copy of what it shows leaves no picture to paste, neither the one copied before nor
