@@ -24,16 +24,15 @@ TEST(ClipboardManager, TakesTheClipboardBackWhenItsOwnerLeaves) {
 
     Connection other = connectTo(session.display());
     const xcb_window_t window = xcb_generate_id(other.get());
-    xcb_create_window(other.get(), XCB_COPY_FROM_PARENT, window, rootOf(other.get()), 0, 0, 1, 1,
-                      0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(other.get(), XCB_COPY_FROM_PARENT, window, rootOf(other.get()), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_set_selection_owner(other.get(), window, internAtom(other.get(), "CLIPBOARD"),
                             XCB_CURRENT_TIME);
     xcb_flush(other.get());
     ASSERT_TRUE(waitUntil([&] { return !manager.holdsClipboard(); }, kPatience));
     other.reset();
 
-    ASSERT_TRUE(waitUntil([&] { return manager.holdsClipboard(); }, kPatience))
-        << manager.output();
+    ASSERT_TRUE(waitUntil([&] { return manager.holdsClipboard(); }, kPatience)) << manager.output();
     EXPECT_EQ(manager.ownerChanges(),
               (std::vector<std::string>{"manager", "other", "none", "manager"}));
     const CommandResult pasted =

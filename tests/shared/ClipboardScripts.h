@@ -21,8 +21,7 @@ inline constexpr ClipboardScript kClipboardScripts[] = {
     {"A|C", '-', 2},  // a clear that no SetData follows empties the clipboard
     {"A|CC", '-', 2}, // one clear, however often asked
     {"A|E", '-', 2},  // an empty picture leaves nothing to paste
-    {"A|CE", '-', 2},
-    {"C|A|C|B", 'B', 4},
+    {"A|CE", '-', 2}, {"C|A|C|B", 'B', 4},
 };
 
 inline constexpr platform::Pixel kColourA = 0x00A0B0C0;

@@ -19,8 +19,7 @@ xcb_window_t ownerOf(xcb_connection_t* c, const char* selection) {
 } // namespace
 
 ClipboardManager::ClipboardManager(const XSession& session,
-                                   const std::optional<std::filesystem::path>& holding,
-                                   Saves saves)
+                                   const std::optional<std::filesystem::path>& holding, Saves saves)
     : session_(session) {
     std::vector<std::string> args{QUORVEL_CLIPBOARD_MANAGER};
     if (holding) args.insert(args.end(), {"--hold", holding->string()});

@@ -35,8 +35,9 @@ struct Atoms {
     explicit Atoms(xcb_connection_t* c)
         : clipboard(internAtom(c, "CLIPBOARD")), manager(internAtom(c, "CLIPBOARD_MANAGER")),
           saveTargets(internAtom(c, "SAVE_TARGETS")), targets(internAtom(c, "TARGETS")),
-          incr(internAtom(c, "INCR")), transfer(internAtom(c, "QUORVEL_MANAGER_TRANSFER")),
-          kept{internAtom(c, "image/png"), internAtom(c, "image/bmp")} {}
+          incr(internAtom(c, "INCR")),
+          transfer(internAtom(c, "QUORVEL_MANAGER_TRANSFER")), kept{internAtom(c, "image/png"),
+                                                                    internAtom(c, "image/bmp")} {}
     xcb_atom_t clipboard, manager, saveTargets, targets, incr, transfer;
     std::vector<xcb_atom_t> kept; // the targets the manager copies
 };
@@ -92,7 +93,9 @@ public:
     }
 
 private:
-    void takeClipboard() { xcb_set_selection_owner(c_, window_, atoms_.clipboard, XCB_CURRENT_TIME); }
+    void takeClipboard() {
+        xcb_set_selection_owner(c_, window_, atoms_.clipboard, XCB_CURRENT_TIME);
+    }
 
     void ownerChanged(const xcb_xfixes_selection_notify_event_t& e) {
         if (e.owner == window_) {
@@ -150,11 +153,11 @@ private:
     }
 
     std::string takeProperty() {
-        Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(
-            c_,
-            xcb_get_property(c_, 1, window_, atoms_.transfer, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             UINT32_MAX / 4),
-            nullptr));
+        Reply<xcb_get_property_reply_t> p(
+            xcb_get_property_reply(c_,
+                                   xcb_get_property(c_, 1, window_, atoms_.transfer,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                                   nullptr));
         if (!p || p->type == atoms_.incr) return {}; // large transfers are not needed here
         const auto* data = static_cast<const char*>(xcb_get_property_value(p.get()));
         return {data, data + xcb_get_property_value_length(p.get())};
@@ -177,8 +180,8 @@ private:
             std::vector<xcb_atom_t> list{atoms_.targets};
             for (const auto& entry : kept_)
                 list.push_back(entry.first);
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM,
-                                32, std::uint32_t(list.size()), list.data());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32,
+                                std::uint32_t(list.size()), list.data());
             answered = property;
         } else if (r.selection == atoms_.clipboard && kept_.count(r.target)) {
             const std::string& bytes = kept_[r.target];

@@ -14,11 +14,10 @@ SelectionWatch::SelectionWatch(const std::string& display) : c_(connectTo(displa
         c_.get(),
         xcb_xfixes_query_version(c_.get(), XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
         nullptr));
-    xcb_xfixes_select_selection_input(
-        c_.get(), rootOf(c_.get()), internAtom(c_.get(), "CLIPBOARD"),
-        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_xfixes_select_selection_input(c_.get(), rootOf(c_.get()), internAtom(c_.get(), "CLIPBOARD"),
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     (void)changes(); // the selection is in force once the server has answered
 }
 

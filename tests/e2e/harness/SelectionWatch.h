@@ -13,8 +13,8 @@ public:
     explicit SelectionWatch(const std::string& display);
 
     struct Changes {
-        int claims = 0;    // a client took the clipboard
-        int toNobody = 0;  // it was left without an owner
+        int claims = 0;   // a client took the clipboard
+        int toNobody = 0; // it was left without an owner
     };
     // Every change the server made before this call; the count starts at construction.
     [[nodiscard]] Changes changes();

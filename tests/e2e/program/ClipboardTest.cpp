@@ -24,6 +24,13 @@ QImage decoded(const std::string& bytes, const char* format) {
                             format);
 }
 
+// A pasted picture against the view as the screen showed it, pixel for pixel.
+Comparison compareWithView(const QImage& pasted, const Image& view) {
+    return compare(view, [&](int x, int y) {
+        return std::uint32_t(pasted.pixel(x - view.area.x, y - view.area.y)) & 0xFFFFFFu;
+    });
+}
+
 } // namespace
 
 namespace quorvel::e2e {
@@ -59,16 +66,11 @@ protected:
     }
     [[nodiscard]] QImage pastedPng() const { return decoded(paste("image/png"), "PNG"); }
     // The pasted picture must be the view as it is on the screen, at the view's size.
-    void expectEqualsView(const QImage& pasted, const Image& view) const {
+    void expectPastedEqualsView(const QImage& pasted) const {
         ASSERT_EQ(pasted.width(), q.mainFrame().width - 8);
         ASSERT_EQ(pasted.height(), q.mainFrame().height - 47);
-        const Comparison c = compare(view, [&](int x, int y) {
-            return std::uint32_t(pasted.pixel(x - view.area.x, y - view.area.y)) & 0xFFFFFFu;
-        });
+        const Comparison c = compareWithView(pasted, readRoot(q.x(), q.visibleView()));
         EXPECT_TRUE(c.matches()) << c.describe();
-    }
-    void expectPastedEqualsView(const QImage& pasted) const {
-        expectEqualsView(pasted, readRoot(q.x(), q.visibleView()));
     }
     // A PNG file in the session's folder: the picture some program copied earlier.
     [[nodiscard]] std::filesystem::path earlierPicture() const {
@@ -157,15 +159,12 @@ TEST_P(CopyBeforeExit, ThePictureOutlivesTheProgramThroughAManager) {
 
     EXPECT_EQ(paste("image/png"), png);
     EXPECT_EQ(paste("image/bmp"), bmp);
-    const Rect shown = view.area;
-    for (const auto& [bytes, format] : {std::pair{paste("image/png"), "PNG"},
-                                        std::pair{paste("image/bmp"), "BMP"}}) {
+    for (const auto& [bytes, format] :
+         {std::pair{paste("image/png"), "PNG"}, std::pair{paste("image/bmp"), "BMP"}}) {
         SCOPED_TRACE(format);
         const QImage pasted = decoded(bytes, format);
-        ASSERT_EQ(pasted.size(), QSize(shown.width, shown.height));
-        const Comparison c = compare(view, [&](int x, int y) {
-            return std::uint32_t(pasted.pixel(x - shown.x, y - shown.y)) & 0xFFFFFFu;
-        });
+        ASSERT_EQ(pasted.size(), QSize(view.width(), view.height()));
+        const Comparison c = compareWithView(pasted, view);
         EXPECT_TRUE(c.matches()) << c.describe();
     }
 }
@@ -187,8 +186,8 @@ class CopyOfAnEmptyView : public Copy, public ::testing::WithParamInterface<bool
 TEST_P(CopyOfAnEmptyView, LeavesNoImageOnTheClipboard) {
     if (GetParam()) manager.emplace(q.session, earlierPicture());
     copy();
-    ASSERT_TRUE(waitUntil([&] { return pastedPng().width() == q.mainFrame().width - 8; },
-                          kPatience));
+    ASSERT_TRUE(
+        waitUntil([&] { return pastedPng().width() == q.mainFrame().width - 8; }, kPatience));
 
     const Rect frame = q.mainFrame();
     const Rect client = clientRect(q.x(), q.main);
