@@ -12,7 +12,8 @@ namespace platform::qt {
 
 // The desktop clipboard. A picture is offered as PNG and BMP, the formats other
 // programs paste. The clipboard is only ever claimed, never given up: emptying it
-// is a claim with nothing on it, so a clipboard manager never sees it unowned.
+// is a claim with nothing on it, so a clipboard manager never sees it unowned and
+// never puts an older picture back.
 class QtClipboard final : public Clipboard {
 public:
     void Clear() override;
