@@ -7,10 +7,8 @@ namespace platform {
 
 // Counts everything that can change what a timer tick reads: an event reaching
 // the program (a window moved, resized, changed state or visibility; a menu
-// command), and a change of the state the windows share. A tick during which the
-// count stood still changed nothing, so its next tick would see the same world and
-// do nothing again: the engine lets such a timer sleep until the count moves, and
-// an idle program does not wake up at all.
+// command), and a change of the state the windows share. SleepingTimers lets a
+// timer whose tick left the count standing sleep until it moves again.
 class Activity {
 public:
     void changed() {
@@ -18,7 +16,7 @@ public:
         if (wake_) wake_();
     }
     [[nodiscard]] std::uint64_t epoch() const { return epoch_; }
-    // Called on every change, so the engine can wake sleeping timers at once.
+    // Told of every change: SleepingTimers wakes the sleeping timers.
     void onChange(std::function<void()> wake) { wake_ = std::move(wake); }
 
 private:

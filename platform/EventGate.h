@@ -9,14 +9,15 @@
 namespace platform {
 
 // Every event of the program passes through here: once the program has ended no
-// handler runs any more, and a failure that a handler does not catch itself is
-// written to stderr (once per handler and message) and the program carries on.
+// handler runs any more, and a failure that a handler does not catch itself (a
+// Failure or any other exception) is written to stderr, once per handler and
+// message, and the program carries on.
 class EventGate {
 public:
     // An event from outside the timers: it counts as activity.
     void deliver(const std::string& source, const Event& handler);
-    // A timer tick; returns true when the timer may sleep until the next activity.
-    bool deliverTick(const std::string& source, const Event& handler);
+    // A timer tick: not activity by itself (SleepingTimers looks at what it changed).
+    void deliverTick(const std::string& source, const Event& handler);
     void end() { ended_ = true; }
     [[nodiscard]] bool ended() const { return ended_; }
 
@@ -24,6 +25,7 @@ public:
 
 private:
     void run(const std::string& source, const Event& handler);
+    void report(const std::string& source, const char* what) noexcept;
     bool ended_ = false;
     std::set<std::string> reported_;
 };

@@ -50,7 +50,9 @@ struct ConstPixelView {
 };
 
 // An owned, tightly packed image: the persistent image of a picture area, a
-// picture resource, a copy on the clipboard.
+// picture resource, a copy on the clipboard. A size it cannot hold (negative, or
+// more than an address reaches or the memory gives) throws Failure and, in a
+// resize, leaves the image as it was.
 class Bitmap {
 public:
     Bitmap() = default;

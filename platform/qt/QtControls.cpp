@@ -13,8 +13,9 @@ QRect pixelsOf(const TwipsRect& r) {
             toInt32(r.width / kTwipsPerPixel), toInt32(r.height / kTwipsPerPixel)};
 }
 
-QtTimer::QtTimer(const std::string& form, const TimerDesign& design, QObject* owner)
-    : name_(design.name), source_(form + "." + design.name + "_Timer"), timer_(new QTimer(owner)) {
+QtTimer::QtTimer(SleepingTimers& timers, const std::string& form, const TimerDesign& design,
+                 QObject* owner)
+    : SleepingTimer(timers, form, design.name), timer_(new QTimer(owner)) {
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(design.interval);
 }

@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/Design.h"
 #include "platform/PictureBox.h"
+#include "platform/SleepingTimers.h"
 
 #include <QImage>
 #include <QLabel>
@@ -13,19 +14,19 @@
 
 namespace platform::qt {
 
-class QtTimer final : public Timer {
+// A form's timer on a precise QTimer, which the sleeping rule stops and starts.
+class QtTimer final : public SleepingTimer {
 public:
-    QtTimer(const std::string& form, const TimerDesign& design, QObject* owner);
+    QtTimer(SleepingTimers& timers, const std::string& form, const TimerDesign& design,
+            QObject* owner);
     [[nodiscard]] int Interval() const override { return timer_->interval(); }
-    [[nodiscard]] const std::string& name() const { return name_; }
-    // "Form1.Timer1_Timer", made once: a tick allocates nothing
-    [[nodiscard]] const std::string& source() const { return source_; }
     QTimer& timer() { return *timer_; }
-    bool sleeping = false; // stopped after a tick that found nothing to do
+
+protected:
+    void startNative() override { timer_->start(); }
+    void stopNative() override { timer_->stop(); }
 
 private:
-    std::string name_;
-    std::string source_;
     QTimer* timer_; // owned by the form's window
 };
 

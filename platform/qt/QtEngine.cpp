@@ -94,7 +94,10 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
     return false;
 }
 
-QtEngine::QtEngine(int& argc, char** argv) {
+QtEngine::QtEngine(int& argc, char** argv)
+    : timers_(gate_, [this](const std::function<void()>& wake) {
+          QMetaObject::invokeMethod(app_.get(), wake, Qt::QueuedConnection);
+      }) {
     fixOnePixelPerPixel();
     app_ = std::make_unique<QApplication>(argc, argv);
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
@@ -108,21 +111,6 @@ QtEngine::QtEngine(int& argc, char** argv) {
     auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
     connection_ = x11->connection();
     root_ = rootWindow(connection_);
-    // Timers restart from the event loop, not from inside the X event that woke them:
-    // restarting them while Qt is still dispatching a clipboard request has left the
-    // windows deaf to input.
-    gate_.activity.onChange([this] {
-        if (wakePending_) return;
-        wakePending_ = true;
-        QMetaObject::invokeMethod(
-            app_.get(),
-            [this] {
-                wakePending_ = false;
-                for (QtForm* form : forms_)
-                    form->wakeTimers();
-            },
-            Qt::QueuedConnection);
-    });
     eventWatcher_ =
         std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());

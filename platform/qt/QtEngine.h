@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/EventGate.h"
+#include "platform/SleepingTimers.h"
 #include "platform/qt/QtClipboard.h"
 
 #include <QAbstractNativeEventFilter>
@@ -49,6 +50,7 @@ public:
     void End() override;
 
     EventGate& gate() { return gate_; }
+    SleepingTimers& sleepingTimers() { return timers_; }
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
     void registerForm(QtForm* form) { forms_.push_back(form); }
     void forget(QtForm* form);
@@ -61,9 +63,9 @@ private:
     std::unique_ptr<XcbScreen> screen_;
     QtClipboard clipboard_;
     EventGate gate_;
+    SleepingTimers timers_;
     std::vector<QtForm*> forms_;
     std::unique_ptr<XEventWatcher> eventWatcher_;
-    bool wakePending_ = false;
 };
 
 } // namespace platform::qt

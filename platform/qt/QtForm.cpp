@@ -83,14 +83,10 @@ void QtForm::buildControls(QWidget* client) {
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
                 if constexpr (std::is_same_v<T, TimerDesign>) {
-                    auto& t = *timers_.emplace_back(
-                        std::make_unique<QtTimer>(design_.name, c, window_.get()));
-                    QObject::connect(&t.timer(), &QTimer::timeout, window_.get(), [this, &t] {
-                        if (engine_.gate().deliverTick(t.source(), t.Timer_)) {
-                            t.timer().stop();
-                            t.sleeping = true;
-                        }
-                    });
+                    auto& t = *timers_.emplace_back(std::make_unique<QtTimer>(
+                        engine_.sleepingTimers(), design_.name, c, window_.get()));
+                    QObject::connect(&t.timer(), &QTimer::timeout, window_.get(),
+                                     [&t] { t.fired(); });
                 } else if constexpr (std::is_same_v<T, PictureBoxDesign>) {
                     pictures_.push_back(std::make_unique<QtPictureBox>(c, client));
                     if (c.onTop) onTop.push_back(pictures_.back().get());
@@ -197,7 +193,7 @@ void QtForm::load() {
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     if (engine_.gate().ended()) return;
     for (auto& t : timers_)
-        t->timer().start();
+        t->start();
 }
 
 void QtForm::Show(int modal) {
@@ -232,13 +228,6 @@ void QtForm::Hide() {
     window_->hide();
 }
 
-void QtForm::wakeTimers() {
-    for (auto& t : timers_) {
-        if (!t->sleeping) continue;
-        t->sleeping = false;
-        if (loaded_) t->timer().start();
-    }
-}
 bool QtForm::Visible() const {
     return window_->isVisible();
 }
@@ -257,10 +246,8 @@ void QtForm::Unload() {
 }
 
 void QtForm::close() {
-    for (auto& t : timers_) {
-        t->timer().stop();
-        t->sleeping = false;
-    }
+    for (auto& t : timers_)
+        t->stop();
     loaded_ = false;
     shown_ = false;
     lastState_ = -1;

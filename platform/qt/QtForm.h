@@ -64,8 +64,6 @@ public:
     bool closeRequested();
     // The program ended: close without any event of its own.
     void close();
-    // Something happened: timers that slept because nothing did tick again.
-    void wakeTimers();
 
 private:
     void build();

@@ -4,14 +4,14 @@
 
 namespace sim {
 
-SimEngine::SimEngine() : screen_(failures), clipboard_(failures) {
+// The simulated desktop has no event being dispatched while a handler runs, so a
+// wake happens at once.
+SimEngine::SimEngine()
+    : screen_(failures), clipboard_(failures),
+      timers_(gate_, [](const std::function<void()>& wake) { wake(); }) {
+    timers_.sleepWhenIdle = false;
     // A changed failure condition is a change of the world a tick looks at.
     failures.onChange = [this] { gate_.activity.changed(); };
-    gate_.activity.onChange([this] {
-        for (SimForm* f : forms_)
-            for (auto& t : f->timers)
-                t->sleeping = false;
-    });
 }
 
 std::unique_ptr<platform::Form> SimEngine::createForm(const platform::FormDesign& design) {
@@ -40,10 +40,9 @@ void SimEngine::advance(int ms) {
             for (auto& t : forms_[f]->timers) {
                 if (t->due < 0 || now_ < t->due) continue;
                 t->due += t->Interval(); // a sleeping timer keeps its beat
-                if (t->sleeping) continue;
+                if (t->asleep()) continue;
                 ++ticksDelivered;
-                const bool idle = gate_.deliverTick(t->source, t->Timer_);
-                t->sleeping = idle && suspendIdleTimers;
+                t->fired();
             }
         }
     }

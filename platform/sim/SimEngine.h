@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/EventGate.h"
+#include "platform/SleepingTimers.h"
 #include "platform/sim/FailurePlan.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimForm.h"
@@ -34,9 +35,9 @@ public:
     void paintPattern(int width, int height);
     [[nodiscard]] static platform::Pixel patternPixel(int x, int y);
 
-    // Lets a timer whose tick found nothing to do sleep until the next activity, as
-    // the real engine does; off, every tick is delivered.
-    bool suspendIdleTimers = false;
+    // Off here unless a test turns it on: every tick is delivered.
+    platform::SleepingTimers& sleepingTimers() { return timers_; }
+    [[nodiscard]] const long long& clock() const { return now_; }
     long long ticksDelivered = 0;
 
     Frame frame;
@@ -54,6 +55,7 @@ private:
     SimScreen screen_;
     SimClipboard clipboard_;
     platform::EventGate gate_;
+    platform::SleepingTimers timers_;
     std::vector<SimForm*> forms_;
     long long now_ = 0;
 };

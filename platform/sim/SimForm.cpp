@@ -34,7 +34,8 @@ SimForm::SimForm(const platform::FormDesign& design, SimEngine& engine)
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
                 if constexpr (std::is_same_v<T, platform::TimerDesign>)
-                    timers.push_back(std::make_unique<SimTimer>(design.name, c.name, c.interval));
+                    timers.push_back(std::make_unique<SimTimer>(
+                        engine.sleepingTimers(), engine.clock(), design.name, c.name, c.interval));
                 else if constexpr (std::is_same_v<T, platform::PictureBoxDesign>)
                     pictures_.emplace_back(c.name,
                                            std::make_unique<SimPictureBox>(c, engine.failures));
@@ -91,7 +92,7 @@ void SimForm::Show(int modal) {
     if (!loaded_) {
         loaded_ = true;
         for (auto& t : timers)
-            t->due = engine_.now() + t->Interval();
+            t->start();
         engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     }
     modal_ = modal == 1;
@@ -133,7 +134,7 @@ void SimForm::Unload() {
 void SimForm::close() {
     loaded_ = visible_ = shown_ = modal_ = false;
     for (auto& t : timers)
-        t->due = -1;
+        t->stop();
 }
 
 const platform::Bitmap* SimForm::Picture() const {
@@ -142,7 +143,7 @@ const platform::Bitmap* SimForm::Picture() const {
 
 platform::Timer& SimForm::timer(std::string_view name) {
     for (auto& t : timers)
-        if (t->name == name) return *t;
+        if (t->name() == name) return *t;
     throw Failure(design_.name + " has no timer " + std::string(name));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/EventGate.h"
 #include "platform/Form.h"
 #include "platform/Named.h"
+#include "platform/SleepingTimers.h"
 #include "platform/sim/FailurePlan.h"
 
 #include <memory>
@@ -23,17 +24,25 @@ struct Frame {
     int menuBar = 20; // only for a form with menus
 };
 
-class SimTimer final : public platform::Timer {
+// A timer on the simulated clock. A sleeping timer keeps its beat, so once woken it
+// ticks exactly when a timer that never slept would; advance() skips its ticks
+// while it sleeps.
+class SimTimer final : public platform::SleepingTimer {
 public:
-    SimTimer(const std::string& form, std::string timerName, int interval)
-        : name(std::move(timerName)), source(form + "." + name + "_Timer"), interval_(interval) {}
+    SimTimer(platform::SleepingTimers& timers, const long long& clock, const std::string& form,
+             std::string timerName, int interval)
+        : SleepingTimer(timers, form, std::move(timerName)), clock_(clock), interval_(interval) {}
     [[nodiscard]] int Interval() const override { return interval_; }
-    std::string name;
-    std::string source; // made once: a tick allocates nothing
     long long due = -1; // not running
-    bool sleeping = false;
+
+protected:
+    void startNative() override { due = clock_ + interval_; }
+    void stopNative() override { due = -1; }
+    void sleepNative() override {}
+    void wakeNative() override {}
 
 private:
+    const long long& clock_;
     int interval_;
 };
 

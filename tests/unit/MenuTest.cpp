@@ -1,6 +1,8 @@
 #include "SimDesktop.h"
 #include "tests/shared/ClipboardScripts.h"
 
+#include "platform/Units.h"
+
 class Menu : public SimDesktop {
 protected:
     sim::SimForm& form2() { return static_cast<sim::SimForm&>(*program->form2Window); }
@@ -83,13 +85,34 @@ TEST_F(Menu, HelpHandsOverTheBareFileNameWithTheContentsCommand) {
     EXPECT_EQ(shown[0].second, 3);
 }
 
-TEST_F(Menu, TheAboutBoxOpensModalAndItsButtonClosesIt) {
+// While the box is open the main window's and the lens's timers go on: a lens moved
+// then is followed by the watcher and captured, and minimising the main window
+// hides the lens at the guard's next tick.
+TEST_F(Menu, TheAboutBoxOpensModalKeepsTheTimersRunningAndItsButtonClosesIt) {
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("opening " + std::to_string(i + 1));
         form1().clickMenu("mnuver");
         EXPECT_TRUE(form2().Visible());
         EXPECT_TRUE(form2().modal());
         EXPECT_EQ(form2().label("Label2").Caption(), "Ｖｅｒ 1.00");
-        sim.advance(5); // the timers keep running while it is open
+
+        form3().moveTo(form3().Left() + 150.0 * (i + 1), form3().Top() + 75);
+        const int reads = sim.simScreen().reads();
+        sim.advance(5);
+        const platform::TwipsRect lens = form3().outerRect();
+        EXPECT_EQ(shared().lensLeft, platform::toInt32(lens.left));
+        EXPECT_EQ(shared().lensTop, platform::toInt32(lens.top));
+        EXPECT_GT(sim.simScreen().reads(), reads);
+        EXPECT_EQ(sim.simScreen().lastRead().x, platform::toInt32((lens.left + lens.width) / 15));
+        EXPECT_EQ(sim.simScreen().lastRead().y, platform::toInt32((lens.top + lens.height) / 15));
+
+        form1().setWindowState(platform::vbMinimized);
+        sim.advance(100);
+        EXPECT_FALSE(form3().isVisible());
+        form1().setWindowState(platform::vbNormal);
+        sim.advance(5);
+        EXPECT_TRUE(form3().isVisible());
+
         form2().clickButton("Command1");
         EXPECT_FALSE(form2().Visible());
         EXPECT_FALSE(form2().loaded());

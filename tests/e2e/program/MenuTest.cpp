@@ -16,19 +16,24 @@ protected:
     MenuKeyboard keyboard{q};
 };
 
-TEST_F(Menus, TheAboutBoxOpensCentredModalAndClosesWithItsButton) {
+// Centred every time: between the openings the box is dragged away through the
+// window manager, so an opening that kept the last place would show. Modal: neither
+// the keyboard nor the pointer opens the main window's menus while it is open, and
+// the same click opens them once it has closed.
+TEST_F(Menus, TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton) {
+    const Rect mainClient = clientRect(q.x(), q.main);
+    const Point editMenu{mainClient.x + 15, (mainClient.y + q.centralArea().y) / 2};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("opening " + std::to_string(round + 1));
         choose("h", "a");
         const auto about = waitForClient(q.x(), "バージョン情報");
         ASSERT_TRUE(about);
         ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), *about); }, kPatience));
-        const Rect client = clientRect(q.x(), *about);
+        Rect client = clientRect(q.x(), *about);
         EXPECT_EQ(client.width, 272);
         EXPECT_EQ(client.height, 141);
-        const Point centre = client.center();
-        EXPECT_LE(std::abs(centre.x - 640), 1);
-        EXPECT_LE(std::abs(centre.y - 512), 1);
+        EXPECT_LE(std::abs(client.center().x - 640), 1);
+        EXPECT_LE(std::abs(client.center().y - 512), 1);
         // pink where no control stands, once the box has painted itself
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -37,14 +42,25 @@ TEST_F(Menus, TheAboutBoxOpensCentredModalAndClosesWithItsButton) {
             },
             kPatience));
 
-        // modal: the main window's menus do not open
         key(q.session, "alt+e");
-        EXPECT_FALSE(waitUntil([&] { return q.menuIsOpen(); }, 500ms));
+        EXPECT_FALSE(waitUntil([&] { return q.menuIsOpen(); }, 500ms)) << "by the keyboard";
+        click(q.session, editMenu);
+        EXPECT_FALSE(waitUntil([&] { return q.menuIsOpen(); }, 500ms)) << "by the pointer";
+
+        const Point grab = q.captionOf(*about);
+        drag(q.session, grab, {grab.x - 300, grab.y + 250});
+        ASSERT_TRUE(
+            waitUntil([&] { return clientRect(q.x(), *about).center().x < 640 - 250; }, kPatience))
+            << "the window manager did not move the box";
+        client = clientRect(q.x(), *about);
 
         click(q.session, {client.x + 88 + 48, client.y + 112 + 12}); // 了解
         ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), *about); }, kPatience));
     }
-    choose("e", "Escape"); // input is back: the menu opens
+    // input is back: the same click opens the menu
+    click(q.session, editMenu);
+    EXPECT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
+    key(q.session, "Escape");
 }
 
 TEST_F(Menus, HelpOpensItsViewer) {

@@ -20,6 +20,7 @@ RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
     if (!options.workingDirectory.empty())
         args = {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", options.workingDirectory.string(),
                 options.binary.string()};
+    args.insert(args.begin(), options.launcher.begin(), options.launcher.end());
     process.emplace(session.launch(args, env));
     const auto mainWindow = waitForClient(x(), "Quorvel");
     const auto lensWindow = waitForClient(x(), " Quorvel");

@@ -21,6 +21,7 @@ struct RunOptions {
     XSessionOptions session;
     std::filesystem::path binary = QUORVEL_BINARY;
     std::filesystem::path workingDirectory; // empty: the session's own directory
+    std::vector<std::string> launcher;      // started through it, e.g. {"prlimit", "--as=N"}
     Environment env;
 };
 
