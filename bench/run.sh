@@ -34,8 +34,14 @@ quorvel=$build/app/quorvel
 tmp=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
 xvfb_pid=
 wm_pid=
+load_pids=()
+stop_load() {
+    if [ ${#load_pids[@]} -gt 0 ]; then kill "${load_pids[@]}" 2>/dev/null || true; fi
+    load_pids=()
+}
 cleanup() {
     local pid
+    stop_load
     for pid in "$wm_pid" "$xvfb_pid"; do
         if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
     done
@@ -112,6 +118,15 @@ put unit_tests "$(grep -Eo 'out of [0-9]+' "$tmp/unit.log" 2>/dev/null | awk '{ 
 
 say "capture tick (in-process) and its references"
 run capture "$bin/bench_capture"
+say "the same with every core kept busy by a load started and ended here"
+for _ in $(seq "$jobs"); do
+    sh -c 'while :; do :; done' &
+    load_pids+=($!)
+done
+"$bin/bench_capture" --no_alloc_count 2>&1 | tee "$tmp/capture_loaded.log" >&2 ||
+    say "capture under load failed"
+stop_load
+sed -n 's/^RESULT /RESULT loaded_/p' "$tmp/capture_loaded.log" >>"$results"
 say "idle cost over ${idle_seconds} s"
 run idle "$bin/bench_idle" "$quorvel" "$bin/bench_idle_timers" "$xvfb_pid" "$idle_seconds"
 say "lens move to pixels (${moves} moves)"
@@ -144,17 +159,23 @@ table=$tmp/table.md
         tick=$(val "${layout}_tick_us")
         floor=$(val "${layout}_floor_us")
         plain=$(val "${layout}_get_image_us")
-        grab=$(val "${layout}_grab_us")
         repaint=$(val "${layout}_tick+repaint_us")
         shape="$(val "${layout}_buffer_w")x$(val "${layout}_buffer_h") → view $(val "${layout}_view_w")x$(val "${layout}_view_h")"
-        r=$(ratio "$tick" "$floor")
-        row "a. capture tick, $layout ($shape), median µs" "$(num "$tick" %.1f)" \
-            "floor: MIT-SHM GetImage + plain 2x loop" "$(num "$floor" %.1f)" "${r}x" \
-            "≤ 1.5x floor" "$(check "$r" "<=" 1.5)"
-        r=$(ratio "$grab" "$tick")
-        row "a. capture tick, $layout, median µs" "$(num "$tick" %.1f)" \
-            "QScreen::grabWindow + QPainter::drawImage 2x" "$(num "$grab" %.1f)" \
-            "${r}x faster" "≥ 3x faster" "$(check "$r" ">=" 3)"
+        for loaded in "" loaded_; do
+            cond=quiet goal=1.15
+            [ -n "$loaded" ] && cond="every core busy" goal=1.3
+            t=$(val "${loaded}${layout}_tick_us")
+            f=$(val "${loaded}${layout}_floor_us")
+            g=$(val "${loaded}${layout}_grab_us")
+            r=$(ratio "$t" "$f")
+            row "a. capture tick, $layout ($shape), $cond, median µs" "$(num "$t" %.1f)" \
+                "floor: MIT-SHM GetImage + plain 2x loop" "$(num "$f" %.1f)" "${r}x" \
+                "≤ ${goal}x floor" "$(check "$r" "<=" "$goal")"
+            r=$(ratio "$g" "$t")
+            row "a. capture tick, $layout, $cond, median µs" "$(num "$t" %.1f)" \
+                "QScreen::grabWindow + QPainter::drawImage 2x" "$(num "$g" %.1f)" \
+                "${r}x faster" "≥ 3x faster" "$(check "$r" ">=" 3)"
+        done
         row "a. capture tick, $layout, median µs" "$(num "$tick" %.1f)" \
             "plain xcb_get_image + plain 2x loop" "$(num "$plain" %.1f)" \
             "$(ratio "$tick" "$plain")x" "–" "(for information)"

@@ -39,7 +39,9 @@ void Form1::Timer1_Timer() {
         const double top = form3_.Top();
         const double height = form3_.Height();
         const platform::Point source = blockOrigin(left, width, top, height);
-        screen.BitBlt(Picture1.hDC(), 0, 0, 1300, 1100, dc, source.x, source.y, platform::SRCCOPY);
+        // The block is the buffer's own size, so a view of any size is filled.
+        screen.BitBlt(Picture1.hDC(), 0, 0, Picture1.Width(), Picture1.Height(), dc, source.x,
+                      source.y, platform::SRCCOPY);
         screen.ReleaseDC(desktop, dc);
         Picture2.PaintPicture(Picture1.Image(), 0, 0, Picture1.Width() * 2, Picture1.Height() * 2);
         form3_.setVisible(true);

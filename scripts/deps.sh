@@ -4,7 +4,7 @@
 set -euo pipefail
 what=${1:-build}
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
-       fonts-ipafont-gothic qt6-translations-l10n)
+       libx11-dev fonts-ipafont-gothic qt6-translations-l10n)
 test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
       libbenchmark-dev libxcb-xfixes0-dev clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db
       strace weston xwayland util-linux)

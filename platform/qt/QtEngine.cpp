@@ -1,16 +1,18 @@
 #include "platform/qt/QtEngine.h"
 
+#include "platform/qt/DisplayName.h"
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/SessionCheck.h"
 #include "platform/qt/X11Hints.h"
+#include "platform/qt/XcbPtr.h"
 #include "platform/qt/XcbScreen.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTranslator>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -30,50 +32,17 @@ void fixOnePixelPerPixel() {
     qputenv("QT_QPA_PLATFORM", "xcb"); // the screen is read through X11
 }
 
+// The root of the screen Qt's windows are on: the screen Qt chose when it opened
+// its connection (from -display or DISPLAY), found through a window of its own
+// rather than by parsing the display name again.
 xcb_window_t rootWindow(xcb_connection_t* connection) {
-    int screenNumber = 0;
-    int displayNumber = 0;
-    char* host = nullptr;
-    const QByteArray display = qgetenv("DISPLAY");
-    if (xcb_parse_display(display.constData(), &host, &displayNumber, &screenNumber))
-        std::free(host);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && it.rem > 1; ++i)
-        xcb_screen_next(&it);
-    return it.data->root;
+    QWindow probe;
+    probe.create();
+    XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, xcb_window_t(probe.winId())), nullptr));
+    if (tree) return tree->root;
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
-
-Rect screenRect() {
-    const QRect r = QGuiApplication::primaryScreen()->virtualGeometry().united(QRect(0, 0, 1, 1));
-    return {0, 0, r.right() + 1, r.bottom() + 1};
-}
-
-// The root window's size, kept up to date as screens come, go and change, so a
-// capture need not ask for it (asking allocates).
-class ScreenSize {
-public:
-    ScreenSize() : rect_(screenRect()) {
-        QObject::connect(qApp, &QGuiApplication::screenAdded, &context_, [this](QScreen* s) {
-            watch(s);
-            refresh();
-        });
-        QObject::connect(qApp, &QGuiApplication::screenRemoved, &context_, [this] { refresh(); });
-        QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &context_,
-                         [this] { refresh(); });
-        for (QScreen* s : QGuiApplication::screens())
-            watch(s);
-    }
-    [[nodiscard]] Rect rect() const { return rect_; }
-
-private:
-    void refresh() { rect_ = screenRect(); }
-    void watch(QScreen* s) {
-        QObject::connect(s, &QScreen::virtualGeometryChanged, &context_, [this] { refresh(); });
-    }
-
-    QObject context_;
-    Rect rect_;
-};
 
 } // namespace
 
@@ -126,8 +95,8 @@ std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
 
 Screen& QtEngine::screen() {
     if (!screen_) {
-        auto size = std::make_shared<ScreenSize>();
-        screen_ = std::make_unique<XcbScreen>(connection_, root_, [size] { return size->rect(); });
+        auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
+        screen_ = std::make_unique<XcbScreen>(connection_, root_, displayNameOf(x11->display()));
     }
     return *screen_;
 }

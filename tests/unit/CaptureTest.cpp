@@ -46,6 +46,19 @@ TEST_F(Capture, CopiesTheBlockBeyondTheLensAndPaintsItDoubledIntoTheView) {
     EXPECT_GT(buffer().Height() * 2, view().Height());
 }
 
+// A 5K screen and a main window almost as large: the view is filled to its last row
+// and column, far beyond the 2608 x 2227 pixels a block of 1300 x 1100 would fill.
+TEST_F(Capture, AViewLargerThanA1300By1100BlockIsFilledToItsEdges) {
+    sim.paintPattern(5120, 2880);
+    form1().resizeTo(5000 * 15.0, 2800 * 15.0);
+    ASSERT_GT(view().Width(), 2608);
+    ASSERT_GT(view().Height(), 2227);
+    capture();
+    EXPECT_EQ(sim.simScreen().lastRead(), (platform::Rect{lensCorner().x, lensCorner().y,
+                                                          buffer().Width(), buffer().Height()}));
+    expectViewShowsBlockAt(lensCorner());
+}
+
 TEST_F(Capture, WithTheFlagDownATickChangesNothing) {
     capture();
     form3().Hide();

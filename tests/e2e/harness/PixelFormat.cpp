@@ -23,10 +23,25 @@ const xcb_format_t& zpixmapFormat(xcb_connection_t* c, uint8_t depth) {
     throw std::runtime_error("no pixmap format for depth " + std::to_string(depth));
 }
 
-int channelShift(uint32_t mask) {
-    if (std::popcount(mask) != 8 || (mask >> std::countr_zero(mask)) != 0xFF)
-        throw std::runtime_error("only 8-bit colour channels are supported");
-    return std::countr_zero(mask);
+// A channel's bits, one run from `shift` up.
+void channel(uint32_t mask, int& shift, int& bits) {
+    shift = std::countr_zero(mask);
+    bits = std::popcount(mask);
+    if (mask == 0 || ((mask >> shift) & ((mask >> shift) + 1)) != 0)
+        throw std::runtime_error("a colour channel is not one run of bits");
+}
+
+// `value` of `from` bits as `to` bits: the top bits when narrowing, repeated bits when widening.
+uint32_t rescale(uint32_t value, int from, int to) {
+    if (from >= to) return value >> (from - to);
+    uint32_t wide = 0;
+    int filled = 0;
+    while (filled < to) {
+        const int shift = to - filled - from;
+        wide |= shift >= 0 ? value << shift : value >> -shift;
+        filled += from;
+    }
+    return wide & ((1u << to) - 1);
 }
 
 } // namespace
@@ -38,13 +53,19 @@ std::size_t PixelFormat::stride(int width) const {
 }
 
 uint32_t PixelFormat::toRgb(uint32_t pixel) const {
-    return ((pixel >> redShift) & 0xFF) << 16 | ((pixel >> greenShift) & 0xFF) << 8 |
-           ((pixel >> blueShift) & 0xFF);
+    const auto to8 = [pixel](int shift, int bits) {
+        return rescale((pixel >> shift) & ((1u << bits) - 1), bits, 8);
+    };
+    return to8(redShift, redBits) << 16 | to8(greenShift, greenBits) << 8 |
+           to8(blueShift, blueBits);
 }
 
 uint32_t PixelFormat::fromRgb(uint32_t rgb) const {
-    return ((rgb >> 16) & 0xFF) << redShift | ((rgb >> 8) & 0xFF) << greenShift |
-           (rgb & 0xFF) << blueShift;
+    const auto from8 = [rgb](int byte, int shift, int bits) {
+        return rescale((rgb >> (8 * byte)) & 0xFF, 8, bits) << shift;
+    };
+    return from8(2, redShift, redBits) | from8(1, greenShift, greenBits) |
+           from8(0, blueShift, blueBits);
 }
 
 uint32_t PixelFormat::load(const uint8_t* bytes) const {
@@ -71,7 +92,7 @@ PixelFormat rootPixelFormat(xcb_connection_t* c) {
     if (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR)
         throw std::runtime_error("root visual is not TrueColor");
     const xcb_format_t& format = zpixmapFormat(c, screen->root_depth);
-    if (format.bits_per_pixel != 24 && format.bits_per_pixel != 32)
+    if (format.bits_per_pixel != 16 && format.bits_per_pixel != 24 && format.bits_per_pixel != 32)
         throw std::runtime_error("unsupported bits per pixel " +
                                  std::to_string(format.bits_per_pixel));
     PixelFormat pf;
@@ -79,9 +100,9 @@ PixelFormat rootPixelFormat(xcb_connection_t* c) {
     pf.bitsPerPixel = format.bits_per_pixel;
     pf.scanlinePad = format.scanline_pad;
     pf.msbFirst = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    pf.redShift = channelShift(visual->red_mask);
-    pf.greenShift = channelShift(visual->green_mask);
-    pf.blueShift = channelShift(visual->blue_mask);
+    channel(visual->red_mask, pf.redShift, pf.redBits);
+    channel(visual->green_mask, pf.greenShift, pf.greenBits);
+    channel(visual->blue_mask, pf.blueShift, pf.blueBits);
     return pf;
 }
 

@@ -41,7 +41,7 @@ XSession::XSession(XSessionOptions options) : options_(std::move(options)) {
         primeKeyboard();
         if (options_.windowManager) startWindowManager();
         // After the window manager: it repaints the root when it starts.
-        paintRootPattern(connection());
+        if (options_.rootPattern) paintRootPattern(connection());
     } catch (...) {
         shutDown();
         throw;
@@ -53,8 +53,9 @@ XSession::~XSession() {
 }
 
 void XSession::startServer() {
-    const std::string screen =
-        std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
+    const std::string screen = std::to_string(options_.width) + "x" +
+                               std::to_string(options_.height) + "x" +
+                               std::to_string(options_.depth);
     // -displayfd 1: the number comes on stdout, which Process already captures. -noreset: the
     // server would otherwise reset, dropping the root background, whenever its last client leaves.
     std::vector<std::string> args{"Xvfb",     "-displayfd", "1", "-nolisten", "tcp",

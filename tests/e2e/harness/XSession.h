@@ -17,6 +17,8 @@ namespace quorvel::e2e {
 struct XSessionOptions {
     int width = 1280;
     int height = 1024;
+    int depth = 24;          // of screen 0; Xvfb offers 8, 15, 16, 24 and 30
+    bool rootPattern = true; // a palette screen (depth 8) cannot show it
     bool windowManager = true;
     std::vector<std::string> extraXvfbArgs; // e.g. {"-extension", "MIT-SHM"}
     std::chrono::milliseconds startBound = 30s;

@@ -1,17 +1,51 @@
 #include "harness/Xcb.h"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace quorvel::e2e {
+namespace {
+
+// xcb does not keep the screen number that xcb_connect picked, so it is kept here.
+struct ChosenScreens {
+    std::mutex lock;
+    std::map<const xcb_connection_t*, int> number;
+};
+
+ChosenScreens& chosenScreens() {
+    static ChosenScreens screens;
+    return screens;
+}
+
+Connection connect(const std::string& display) {
+    int screen = 0;
+    Connection c(xcb_connect(display.c_str(), &screen));
+    ChosenScreens& chosen = chosenScreens();
+    const std::lock_guard hold(chosen.lock);
+    chosen.number[c.get()] = screen;
+    return c;
+}
+
+} // namespace
+
+void DisconnectDeleter::operator()(xcb_connection_t* c) const {
+    {
+        ChosenScreens& chosen = chosenScreens();
+        const std::lock_guard hold(chosen.lock);
+        chosen.number.erase(c);
+    }
+    xcb_disconnect(c);
+}
 
 Connection tryConnect(const std::string& display) {
-    Connection c(xcb_connect(display.c_str(), nullptr));
+    Connection c = connect(display);
     if (xcb_connection_has_error(c.get())) return {};
     return c;
 }
 
 Connection connectTo(const std::string& display) {
-    Connection c(xcb_connect(display.c_str(), nullptr));
+    Connection c = connect(display);
     if (int error = xcb_connection_has_error(c.get()))
         throw std::runtime_error("cannot connect to X display " + display + " (xcb error " +
                                  std::to_string(error) + ")");
@@ -19,7 +53,17 @@ Connection connectTo(const std::string& display) {
 }
 
 xcb_screen_t* firstScreen(xcb_connection_t* c) {
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    int number = 0;
+    {
+        ChosenScreens& chosen = chosenScreens();
+        const std::lock_guard hold(chosen.lock);
+        const auto it = chosen.number.find(c);
+        if (it != chosen.number.end()) number = it->second;
+    }
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; number > 0 && screens.rem > 1; --number)
+        xcb_screen_next(&screens);
+    return screens.data;
 }
 
 xcb_window_t rootOf(xcb_connection_t* c) {

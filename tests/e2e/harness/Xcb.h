@@ -16,7 +16,7 @@ struct FreeDeleter {
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 struct DisconnectDeleter {
-    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+    void operator()(xcb_connection_t* c) const;
 };
 
 using Connection = std::unique_ptr<xcb_connection_t, DisconnectDeleter>;
@@ -26,6 +26,8 @@ Connection connectTo(const std::string& display);
 // Empty if the display does not accept connections (yet).
 Connection tryConnect(const std::string& display);
 
+// The screen the display name chose when connecting (":N" screen 0, ":N.1" screen 1), so
+// every query on a connection works on that screen.
 xcb_screen_t* firstScreen(xcb_connection_t* c);
 xcb_window_t rootOf(xcb_connection_t* c);
 

@@ -2,6 +2,7 @@
 
 #include "harness/Xcb.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace quorvel::e2e {
@@ -13,6 +14,25 @@ std::vector<std::string> argsOf(const std::filesystem::path& binary) {
 }
 
 } // namespace
+
+Expectation doubledBlock(const Rect& view, Point origin, const Rect& screen,
+                         const PixelFormat& format) {
+    return [=](int rx, int ry) {
+        const Point source{origin.x + (rx - view.x) / 2, origin.y + (ry - view.y) / 2};
+        return screen.contains(source) ? format.quantised(patternPixel(source.x, source.y)) : 0u;
+    };
+}
+
+Rect unframedView(xcb_connection_t* c, xcb_window_t main) {
+    const Rect client = clientRect(c, main);
+    const int menu = client.height - kViewClientHeight;
+    return {client.x, client.y + menu, client.width - 8,
+            std::min(client.height - 47, kViewClientHeight)};
+}
+
+Rect currentScreen(xcb_connection_t* c) {
+    return clientRect(c, rootOf(c));
+}
 
 RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
     Environment env = options.env;
@@ -63,13 +83,8 @@ Point RunningQuorvel::blockOrigin() const {
 
 Comparison RunningQuorvel::compareView(Point origin) const {
     const Rect view = visibleView();
-    return compare(readRoot(x(), view), [&](int rx, int ry) {
-        const int sx = origin.x + (rx - view.x) / 2;
-        const int sy = origin.y + (ry - view.y) / 2;
-        const bool onScreen = sx >= 0 && sy >= 0 && sx < session.screenRect().width &&
-                              sy < session.screenRect().height;
-        return onScreen ? patternPixel(sx, sy) : 0u;
-    });
+    return compare(readRoot(x(), view),
+                   doubledBlock(view, origin, currentScreen(x()), rootPixelFormat(x())));
 }
 
 Comparison RunningQuorvel::waitForViewOfBlock(std::chrono::milliseconds bound) const {

@@ -5,6 +5,7 @@
 // the screen block the view should show.
 
 #include "harness/Harness.h"
+#include "harness/PixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,16 @@
 namespace quorvel::e2e {
 
 inline constexpr int kViewClientHeight = 299; // the main window's client area below its menus
+
+// What a view at `view` shows when it doubles the block at `origin`: at each root pixel the
+// pattern as the screen's depth holds it, black beyond `screen`.
+[[nodiscard]] Expectation doubledBlock(const Rect& view, Point origin, const Rect& screen,
+                                       const PixelFormat& format);
+// The part of the view a person sees in a main window that no window manager framed, whose
+// outer size is therefore its client area's.
+[[nodiscard]] Rect unframedView(xcb_connection_t* c, xcb_window_t main);
+// The screen's size as the server has it now, which xrandr may have changed.
+[[nodiscard]] Rect currentScreen(xcb_connection_t* c);
 
 struct RunOptions {
     XSessionOptions session;

@@ -174,18 +174,11 @@ TEST(NoWindowManager, ABlockStartingOffTheTopLeftShowsBlackThere) {
     moveWindow(session, *main, {700, 500});
     ASSERT_TRUE(waitUntil([&] { return clientRect(x, *main).x == 700; }, kPatience));
 
-    // unframed, the outer size is the client area's
-    const Rect client = clientRect(x, *main);
-    const int menu = client.height - kViewClientHeight;
-    const Rect view{client.x, client.y + menu, client.width - 8,
-                    std::min(client.height - 47, kViewClientHeight)};
+    const Rect view = unframedView(x, *main);
     const Rect screen = session.screenRect();
+    const PixelFormat format = rootPixelFormat(x);
     const auto compareView = [&](Point origin) {
-        return compare(readRoot(x, view), [&](int rx, int ry) {
-            const int sx = origin.x + (rx - view.x) / 2;
-            const int sy = origin.y + (ry - view.y) / 2;
-            return screen.contains(Point{sx, sy}) ? patternPixel(sx, sy) : 0u;
-        });
+        return compare(readRoot(x, view), doubledBlock(view, origin, screen, format));
     };
 
     struct Place {
