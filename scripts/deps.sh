@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12: `deps.sh build` for building and
-# running the magnifier, `deps.sh test` for that plus everything the tests use.
+# running the magnifier, `deps.sh test` for that plus everything the tests use,
+# `deps.sh windows` for the cross-built Windows program and its tests under Wine
+# (also part of `test`).
 set -euo pipefail
 what=${1:-build}
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
@@ -8,8 +10,12 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxc
 test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
       libbenchmark-dev libxcb-xfixes0-dev clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db
       strace weston xwayland util-linux)
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip
+         fonts-ipafont-gothic g++ pkg-config libxcb1-dev libxcb-shm0-dev libgtest-dev
+         xvfb xauth openbox xdotool xclip x11-utils)
 pkgs=("${build[@]}")
-[ "$what" = test ] && pkgs+=("${test[@]}")
+[ "$what" = windows ] && pkgs=("${windows[@]}")
+[ "$what" = test ] && pkgs+=("${test[@]}" "${windows[@]}")
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,7 +2,8 @@
 # Installs what is missing, builds with warnings as errors and runs every test: unit
 # tests on the simulated desktop and end-to-end tests of the real program on private
 # X servers (each test starts its own, so no display is needed). Then the same tests
-# once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and last
+# the Windows program, cross-built and tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -19,3 +20,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600 -LE 'package|fuzz'
+
+echo "== the Windows program, cross-built with mingw-w64 and tested under Wine"
+QUORVEL_JOBS=$jobs scripts/windows.sh
