@@ -50,17 +50,26 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
     if (type != "xcb_generic_event_t") return false;
     activity_.changed();
     const auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* property = static_cast<xcb_property_notify_event_t*>(message);
-    if (property->atom != frameExtents_) return false;
-    for (QtForm* form : forms_) {
-        QMainWindow& window = form->window();
-        if (window.internalWinId() == property->window)
-            // queued, so Qt has taken in the new frame before the form looks
-            QMetaObject::invokeMethod(
-                &window, [form] { form->sizeOrStateMayHaveChanged(); }, Qt::QueuedConnection);
+    const auto kind = event->response_type & 0x7F;
+    if (kind == XCB_PROPERTY_NOTIFY) {
+        const auto* property = static_cast<xcb_property_notify_event_t*>(message);
+        if (property->atom == frameExtents_)
+            toForm(property->window, [](QtForm& form) { form.frameExtentsChanged(); });
+    } else if (kind == XCB_DESTROY_NOTIFY) {
+        const auto* destroyed = static_cast<xcb_destroy_notify_event_t*>(message);
+        toForm(destroyed->window, [](QtForm& form) { form.nativeWindowDestroyed(); });
     }
     return false;
+}
+
+// Queued, so Qt has taken in the event itself before the form looks.
+void XEventWatcher::toForm(std::uint32_t window, void (*what)(QtForm&)) const {
+    for (QtForm* form : forms_) {
+        QMainWindow& w = form->window();
+        if (w.internalWinId() == window)
+            QMetaObject::invokeMethod(
+                &w, [form, what] { what(*form); }, Qt::QueuedConnection);
+    }
 }
 
 QtEngine::QtEngine(int& argc, char** argv)

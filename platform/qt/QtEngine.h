@@ -19,9 +19,9 @@ namespace platform::qt {
 class QtForm;
 class XcbScreen;
 
-// Sees every X event that reaches the program: each counts as activity, and the
-// window manager reporting a frame changes a form's outer size without any change
-// of its client area.
+// Sees every X event that reaches the program: each counts as activity; the window
+// manager reporting a frame changes a form's outer rectangle without any change of
+// its client area; another client destroying a form's window takes the form away.
 class XEventWatcher final : public QAbstractNativeEventFilter {
 public:
     XEventWatcher(std::uint32_t frameExtents, const std::vector<QtForm*>& forms, Activity& activity)
@@ -29,6 +29,8 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
+    void toForm(std::uint32_t window, void (*what)(QtForm&)) const;
+
     std::uint32_t frameExtents_;
     const std::vector<QtForm*>& forms_;
     Activity& activity_;

@@ -36,6 +36,11 @@ void FormWindow::changeEvent(QEvent* event) {
 
 namespace {
 
+// How long a form waits for the manager to tell its frame: before the map, for managers that
+// answer the request; after it, for those that tell only once they frame the window.
+constexpr std::chrono::milliseconds kFrameBeforeMap{200};
+constexpr std::chrono::milliseconds kFrameAfterMap{1000};
+
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     flags |= d.border == BorderStyle::FixedToolWindow ? Qt::Tool : Qt::Window;
@@ -155,8 +160,45 @@ void QtForm::placeClientArea() {
     window_->setGeometry(client.x(), client.y() - menu, client.width(), client.height() + menu);
 }
 
+// The client area and the frame the manager reported, read by this program itself: Qt learns a
+// frame only after the window maps and the manager configures it, so its own frame geometry is
+// the bare client area for the first captures.
 QRect QtForm::outer() const {
-    return window_->frameGeometry();
+    if (frameDirty_) {
+        auto* self = const_cast<QtForm*>(this);
+        self->frameDirty_ = false;
+        if (auto reported = frameExtents(engine_.connection(), std::uint32_t(window_->winId()))) {
+            self->frame_ = *reported;
+            self->frameReported_ = true;
+        }
+    }
+    return window_->geometry().adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
+}
+
+// Once a frame is known, a hidden window's report is not its frame: managers clear it as they
+// let the window go. Before that it is the late answer to the request made before the map.
+void QtForm::frameExtentsChanged() {
+    if (frameReported_ && !window_->isVisible()) return;
+    frameDirty_ = true;
+    sizeOrStateMayHaveChanged();
+}
+
+// Waits, within a bound, for the manager's report of the frame, so the outer rectangle is right
+// from the first capture on; without a manager there is no frame to wait for.
+void QtForm::learnFrame(std::chrono::milliseconds bound) {
+    xcb_connection_t* c = engine_.connection();
+    const auto window = std::uint32_t(window_->winId());
+    if (frameReported_ || !windowManagerRuns(c, window)) return;
+    if (auto reported = awaitFrameExtents(c, window, bound)) {
+        frame_ = *reported;
+        frameReported_ = true;
+        frameDirty_ = false;
+    }
+}
+
+void QtForm::nativeWindowDestroyed() {
+    if (!loaded_ || !design_.controlBox) return;
+    Unload();
 }
 
 TwipsRect QtForm::outerTwips() const {
@@ -189,6 +231,8 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(window_->winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
+    requestFrameExtents(engine_.connection(), window);
+    learnFrame(kFrameBeforeMap);
     loaded_ = true;
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     if (engine_.gate().ended()) return;
@@ -199,21 +243,34 @@ void QtForm::load() {
 void QtForm::Show(int modal) {
     if (!loaded_) load();
     if (engine_.gate().ended() || !loaded_) return;
-    if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible()) {
-        // the client area, known before the window manager adds a frame, so the form
-        // opens at the same place every time
-        QRect client = window_->geometry();
-        client.moveCenter(window_->screen()->geometry().center());
-        window_->setGeometry(client);
-    }
+    if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
+        centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
     if (!window_->isVisible()) engine_.gate().activity.changed();
+    // A form outside the task bar that something minimised has no way back but this: it is
+    // shown in its normal state, or the manager would map it iconic again.
+    if (!design_.showInTaskbar && (window_->windowState() & Qt::WindowMinimized))
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
+    // Shown without an owner, as the design says, so no manager minimises it with the main
+    // window; its guard hides it then.
+    if (design_.border == BorderStyle::FixedToolWindow)
+        dropTransientFor(engine_.connection(), std::uint32_t(window_->winId()));
     if (!shown_) {
         shown_ = true;
+        learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
         sizeOrStateMayHaveChanged();
     }
     if (modal == 1) runModal();
+}
+
+// The outer rectangle is centred, with the frame the manager reported before the map, so the
+// form opens at the same place every time.
+void QtForm::centreOnScreen() {
+    const QPoint centre = window_->screen()->geometry().center();
+    QRect client = window_->geometry();
+    client.moveCenter(centre - QPoint(frame_.right - frame_.left, frame_.bottom - frame_.top) / 2);
+    window_->setGeometry(client);
 }
 
 void QtForm::runModal() {
@@ -263,8 +320,31 @@ bool QtForm::closeRequested() {
     return true;
 }
 
+// What the design forbids stays forbidden where a manager ignores the hints: some maximise a
+// window without a maximise button (a double-click on the caption), some let another client
+// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in.
+void QtForm::undoWhatTheDesignForbids() {
+    const Qt::WindowStates s = window_->windowState();
+    const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const bool fixed = window_->minimumSize() == window_->maximumSize();
+    const bool resized =
+        fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
+    if (!(maximised && !design_.maxButton) && !resized) return;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this, maximised] {
+            if (maximised)
+                window_->setWindowState(window_->windowState() &
+                                        ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            else
+                window_->resize(window_->minimumSize());
+        },
+        Qt::QueuedConnection);
+}
+
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
+    undoWhatTheDesignForbids();
     const QSize size = outer().size();
     const int state = WindowState();
     if (size == lastSize_ && state == lastState_) return;

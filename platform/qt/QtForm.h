@@ -4,9 +4,11 @@
 #include "platform/Form.h"
 #include "platform/Named.h"
 #include "platform/qt/QtControls.h"
+#include "platform/qt/X11Hints.h"
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,11 @@ public:
     bool closeRequested();
     // The program ended: close without any event of its own.
     void close();
+    // The manager reported a new frame for the window: the outer rectangle is read again.
+    void frameExtentsChanged();
+    // Another client destroyed the native window: a form that can close is closed, as if
+    // the user had closed it.
+    void nativeWindowDestroyed();
 
 private:
     void build();
@@ -72,12 +79,18 @@ private:
     void placeClientArea();
     void load();
     void runModal();
+    void learnFrame(std::chrono::milliseconds bound);
+    void centreOnScreen();
+    void undoWhatTheDesignForbids();
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
 
     FormDesign design_;
     QtEngine& engine_;
     std::unique_ptr<FormWindow> window_;
+    FrameExtents frame_;         // the manager's last report; kept while it reports none
+    bool frameDirty_ = true;     // a report came that is not read yet
+    bool frameReported_ = false; // the manager has told a frame at least once
     bool loaded_ = false;
     bool shown_ = false;
     QSize lastSize_;

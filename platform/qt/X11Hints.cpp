@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace platform::qt {
@@ -59,11 +60,15 @@ void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
 }
 
-void setSkipTaskbar(xcb_connection_t* c, xcb_window_t w) {
+// A tool window outside the task bar and pager, kept above the normal windows: the lens is
+// nobody's transient (see dropTransientFor), so without this a click on the main window would
+// bury it under that window, where the user has placed it over it.
+void setToolWindowStates(xcb_connection_t* c, xcb_window_t w) {
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[2] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 2, skip);
+    const xcb_atom_t states[3] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                  atom(c, "_NET_WM_STATE_SKIP_PAGER"),
+                                  atom(c, "_NET_WM_STATE_ABOVE")};
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 3, states);
 }
 
 } // namespace
@@ -71,12 +76,76 @@ void setSkipTaskbar(xcb_connection_t* c, xcb_window_t w) {
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design) {
     setMotifHints(connection, window, design);
-    if (!design.showInTaskbar) setSkipTaskbar(connection, window);
+    if (!design.showInTaskbar) setToolWindowStates(connection, window);
+    xcb_flush(connection);
+}
+
+void dropTransientFor(xcb_connection_t* connection, std::uint32_t window) {
+    xcb_delete_property(connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(connection);
 }
 
 std::uint32_t frameExtentsAtom(xcb_connection_t* connection) {
     return atom(connection, "_NET_FRAME_EXTENTS");
+}
+
+namespace {
+
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t w) {
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+    return geometry ? geometry->root : xcb_window_t(XCB_NONE);
+}
+
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name) {
+    XcbPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+
+void requestFrameExtents(xcb_connection_t* connection, std::uint32_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, rootOf(connection, window),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window) {
+    XcbPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, frameExtentsAtom(connection),
+                                                XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+}
+
+// A live manager names a check window on the root that names itself.
+bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window) {
+    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const auto named = windowProperty(connection, rootOf(connection, window), check);
+    return named && windowProperty(connection, *named, check) == named;
+}
+
+std::optional<FrameExtents> awaitFrameExtents(xcb_connection_t* connection, std::uint32_t window,
+                                              std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (auto extents = frameExtents(connection, window)) return extents;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 } // namespace platform::qt

@@ -2,7 +2,9 @@
 
 #include "platform/Design.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -14,7 +16,30 @@ namespace platform::qt {
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design);
 
+// Makes a window nobody's transient. Qt makes every tool window transient for its
+// group leader when it shows it; GNOME's managers then minimise it with the group.
+void dropTransientFor(xcb_connection_t* connection, std::uint32_t window);
+
 // The atom of _NET_FRAME_EXTENTS, to hear when the manager reports a frame.
 std::uint32_t frameExtentsAtom(xcb_connection_t* connection);
+
+// The widths of the frame the manager puts around a window, in pixels.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// Asks the manager which frame it will give a window that is not mapped yet
+// (_NET_REQUEST_FRAME_EXTENTS); it answers by setting _NET_FRAME_EXTENTS.
+void requestFrameExtents(xcb_connection_t* connection, std::uint32_t window);
+// The frame the manager has reported for the window, if it has.
+std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window);
+// Whether a window manager runs on the window's screen: without one there is no frame to wait for.
+bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window);
+// Waits, up to `bound`, for the manager to report the window's frame.
+std::optional<FrameExtents> awaitFrameExtents(xcb_connection_t* connection, std::uint32_t window,
+                                              std::chrono::milliseconds bound);
 
 } // namespace platform::qt

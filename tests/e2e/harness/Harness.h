@@ -6,7 +6,7 @@
 //   #include "harness/Harness.h"
 //   using namespace quorvel::e2e;
 //
-//   XSession session;                    // Xvfb + openbox, root painted with patternPixel()
+//   XSession session;                    // Xvfb + a window manager, pattern on the screen
 //   Process app = session.launch({QUORVEL_BINARY, "--some-flag"}); // after the session, so it
 //                                                                  // is gone before the server
 //   xcb_connection_t* c = session.connection();
@@ -34,6 +34,7 @@
 #include "harness/Process.h"
 #include "harness/RootPattern.h"
 #include "harness/Wait.h"
+#include "harness/WindowManagers.h"
 #include "harness/Windows.h"
 #include "harness/WmSync.h"
 #include "harness/XSession.h"

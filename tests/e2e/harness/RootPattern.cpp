@@ -1,6 +1,7 @@
 #include "harness/RootPattern.h"
 
 #include "harness/PixelFormat.h"
+#include "harness/Wait.h"
 #include "harness/Xcb.h"
 
 #include <algorithm>
@@ -52,9 +53,7 @@ void check(xcb_connection_t* c, xcb_void_cookie_t cookie, const char* what) {
                                  std::to_string(error->error_code));
 }
 
-} // namespace
-
-void paintRootPattern(xcb_connection_t* c) {
+xcb_pixmap_t patternPixmap(xcb_connection_t* c) {
     const xcb_screen_t* screen = firstScreen(c);
     const PixelFormat pf = rootPixelFormat(c);
     const int width = screen->width_in_pixels;
@@ -65,11 +64,45 @@ void paintRootPattern(xcb_connection_t* c) {
                                     static_cast<uint16_t>(height)),
           "CreatePixmap");
     fillPixmap(c, pixmap, pf, width, height);
+    return pixmap;
+}
+
+} // namespace
+
+void paintRootPattern(xcb_connection_t* c) {
+    const xcb_screen_t* screen = firstScreen(c);
+    const xcb_pixmap_t pixmap = patternPixmap(c);
     // The root keeps its own reference to a background pixmap, so ours can go right away.
     check(c, xcb_change_window_attributes_checked(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap),
           "setting the root background");
     xcb_free_pixmap(c, pixmap);
     check(c, xcb_clear_area_checked(c, 0, screen->root, 0, 0, 0, 0), "ClearArea");
+}
+
+PatternDesktop::PatternDesktop(const std::string& display) : connection_(connectTo(display)) {
+    xcb_connection_t* c = connection_.get();
+    const xcb_screen_t* screen = firstScreen(c);
+    const xcb_pixmap_t pixmap = patternPixmap(c);
+    const xcb_window_t w = xcb_generate_id(c);
+    check(c,
+          xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0,
+                                    screen->width_in_pixels, screen->height_in_pixels, 0,
+                                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                                    XCB_CW_BACK_PIXMAP, &pixmap),
+          "creating the desktop window");
+    xcb_free_pixmap(c, pixmap);
+    const xcb_atom_t desktop = internAtom(c, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &desktop);
+    check(c, xcb_map_window_checked(c, w), "mapping the desktop window");
+    const bool shown = waitUntil(
+        [&] {
+            Reply<xcb_get_window_attributes_reply_t> a(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+            return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        },
+        kPatience);
+    if (!shown) throw std::runtime_error("the window manager did not show the desktop window");
 }
 
 } // namespace quorvel::e2e

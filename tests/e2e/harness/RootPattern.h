@@ -2,7 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include "harness/Xcb.h"
+
 #include <cstdint>
+#include <string>
 
 namespace quorvel::e2e {
 
@@ -18,5 +21,16 @@ constexpr uint32_t patternPixel(int x, int y) {
 
 // Makes the pattern the root window's background and repaints the root with it.
 void paintRootPattern(xcb_connection_t* c);
+
+// The pattern on a desktop-type window over the whole screen, for a window manager that paints
+// its own background over the root. It keeps a connection of its own and lives as long as this
+// object does.
+class PatternDesktop {
+public:
+    explicit PatternDesktop(const std::string& display);
+
+private:
+    Connection connection_;
+};
 
 } // namespace quorvel::e2e

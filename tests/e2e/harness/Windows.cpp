@@ -153,10 +153,9 @@ std::string stringProperty(xcb_connection_t* c, xcb_window_t w, const std::strin
     return text(property(c, w, name, XCB_ATOM_ANY));
 }
 
+// Not WM_S0's owner: fluxbox never takes that selection. The check window naming itself is what
+// shows a live manager (EWMH), since a stale one would be gone.
 std::string windowManagerName(xcb_connection_t* c) {
-    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        c, xcb_get_selection_owner(c, internAtom(c, "WM_S0")), nullptr));
-    if (!owner || owner->owner == XCB_NONE) return {};
     const auto check = values<xcb_window_t>(
         property(c, rootOf(c), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW), 32);
     if (check.empty()) return {};

@@ -41,7 +41,7 @@ std::vector<std::string> atomProperty(xcb_connection_t* c, xcb_window_t w, const
 // The raw bytes of an 8-bit property of any type (STRING, UTF8_STRING, ...).
 std::string stringProperty(xcb_connection_t* c, xcb_window_t w, const std::string& name);
 
-// The _NET_WM_NAME of the EWMH window manager owning WM_S0, empty if there is none.
+// The _NET_WM_NAME of the running EWMH window manager, empty if there is none.
 std::string windowManagerName(xcb_connection_t* c);
 
 } // namespace quorvel::e2e

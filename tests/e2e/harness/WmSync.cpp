@@ -3,6 +3,9 @@
 #include "harness/Windows.h"
 #include "harness/XSession.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace quorvel::e2e {
@@ -22,17 +25,67 @@ void requestFrameExtents(xcb_connection_t* c, xcb_window_t w) {
     xcb_flush(c);
 }
 
+// The CPU time and running state of every process in the group, which the manager leads: what
+// tells whether it is still working on something.
+std::string groupActivity(pid_t group) {
+    std::string activity;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string state, skip, utime, stime;
+        long ppid = 0, pgrp = 0;
+        fields >> state >> ppid >> pgrp;
+        if (pgrp != group) continue;
+        for (int i = 0; i < 8; ++i)
+            fields >> skip;
+        fields >> utime >> stime;
+        if (state == "R") return "running";
+        activity += entry.path().filename().string() + ":" + utime + "+" + stime + " ";
+    }
+    return activity;
+}
+
+// For a manager that answers no question in order: it has caught up once none of its processes
+// runs and their CPU time stands still across a short look.
+bool waitForIdle(pid_t group, std::chrono::milliseconds bound) {
+    std::string last = "running";
+    return waitUntil(
+        [&] {
+            const std::string now = groupActivity(group);
+            const bool still = now == last && now != "running";
+            last = now;
+            return still;
+        },
+        bound);
+}
+
 } // namespace
 
-void syncWindowManager(const XSession& session) {
+void syncWindowManager(const XSession& session, std::chrono::milliseconds bound) {
     if (!session.windowManagerPid()) return;
+    if (!session.manager().answersFrameRequests) {
+        if (!waitForIdle(*session.windowManagerPid(), bound))
+            throw std::runtime_error("the window manager did not fall idle");
+        return;
+    }
     xcb_connection_t* c = session.connection();
     const xcb_window_t w = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, rootOf(c), 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    requestFrameExtents(c, w);
-    const bool answered =
-        waitUntil([&] { return !cardinalProperty(c, w, "_NET_FRAME_EXTENTS").empty(); }, kPatience);
+    // Asked again each second: mutter and openbox have left a request unanswered now and then
+    // on a loaded machine, and a second one is answered at once.
+    auto asked = std::chrono::steady_clock::now() - 1h;
+    const bool answered = waitUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() - asked >= 1s) {
+                requestFrameExtents(c, w);
+                asked = std::chrono::steady_clock::now();
+            }
+            return !cardinalProperty(c, w, "_NET_FRAME_EXTENTS").empty();
+        },
+        bound);
     xcb_destroy_window(c, w);
     xcb_flush(c);
     if (!answered) throw std::runtime_error("the window manager did not answer");

@@ -1,7 +1,9 @@
 #include "harness/XSession.h"
 
 #include "harness/RootPattern.h"
+#include "harness/WindowManagers.h"
 #include "harness/Windows.h"
+#include "harness/WmSync.h"
 
 #include <stdexcept>
 
@@ -21,17 +23,12 @@ std::optional<std::string> announcedDisplay(const Process& server) {
     return ":" + out.substr(0, out.find('\n'));
 }
 
-// Quoted for the shell-like parsing openbox applies to its --startup command.
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char ch : text)
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return quoted + "'";
-}
-
 } // namespace
 
-XSession::XSession(XSessionOptions options) : options_(std::move(options)) {
+XSession::XSession(XSessionOptions options)
+    : options_(std::move(options)),
+      manager_(options_.manager.empty() ? managerUnderTest()
+                                        : windowManagerNamed(options_.manager)) {
     std::filesystem::create_directories(dir() / "home");
     // Qt insists on a runtime dir that only its owner can enter.
     std::filesystem::create_directories(dir() / "runtime");
@@ -85,24 +82,39 @@ void XSession::primeKeyboard() {
 }
 
 void XSession::startWindowManager() {
-    // openbox owns WM_S0 and advertises itself well before it enters its event loop, and a window
-    // mapped in between is not managed until some later event happens to wake it. It runs the
-    // --startup command only once it is done starting, so that file is the real "ready".
-    const std::filesystem::path ready = dir() / "openbox-ready";
-    windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable", "--startup",
-                                                    "touch " + shellQuoted(ready.string())},
-                           env());
+    const WindowManager& wm = manager_;
+    // A manager advertises itself (WM_S0, _NET_SUPPORTING_WM_CHECK) before it enters its event
+    // loop, and a window mapped in between may not be managed until some later event wakes it.
+    // Catching up with the requests of a client (WmSync.h) is done from that loop, so that is
+    // the real "ready".
     const auto up = [&] {
-        return std::filesystem::exists(ready) && !windowManagerName(connection()).empty();
+        if (windowManagerName(connection()).empty()) return false;
+        try {
+            syncWindowManager(*this, 200ms);
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
     };
-    waitUntil([&] { return up() || !windowManager_->running(); }, options_.startBound);
-    if (!up() || !windowManager_->running())
-        throw std::runtime_error(complaint("openbox did not come up", *windowManager_));
+    // A second try where the first start ends by itself: xfwm4 quits at times when its settings
+    // daemon loses the race for its bus name on a loaded machine.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (windowManager_) windowManager_->terminate(kPatience); // and what it left behind
+        windowManager_.emplace(wm.command, env());
+        bool ready = false;
+        waitUntil([&] { return (ready = up()) || !windowManager_->running(); },
+                  options_.startBound);
+        if (ready && windowManager_->running()) break;
+        if (attempt == 1 || windowManager_->running())
+            throw std::runtime_error(complaint(wm.name + " did not come up", *windowManager_));
+    }
+    if (wm.paintsOverTheRoot) desktop_.emplace(display_);
 }
 
 void XSession::shutDown() {
     // In this order: the window manager still needs the server to exit cleanly, and a server
     // stopped with SIGTERM removes its socket, which SIGKILL would leave behind in /tmp.
+    desktop_.reset();
     if (windowManager_) windowManager_->terminate(kPatience);
     connection_.reset();
     if (server_) server_->terminate(kPatience);

@@ -2,8 +2,10 @@
 
 #include "harness/Geometry.h"
 #include "harness/Process.h"
+#include "harness/RootPattern.h"
 #include "harness/TempDir.h"
 #include "harness/Wait.h"
+#include "harness/WindowManagers.h"
 #include "harness/Xcb.h"
 
 #include <chrono>
@@ -22,10 +24,13 @@ struct XSessionOptions {
     bool windowManager = true;
     std::vector<std::string> extraXvfbArgs; // e.g. {"-extension", "MIT-SHM"}
     std::chrono::milliseconds startBound = 30s;
+    // Which manager from the table (WindowManagers.h); empty: the one QUORVEL_E2E_WM names.
+    std::string manager{};
 };
 
 // A private X server (Xvfb on a display it picks itself, so parallel tests never clash), normally
-// with openbox managing it, and the root painted with patternPixel(). Ready to use once
+// with a window manager from the table managing it (openbox unless QUORVEL_E2E_WM names another),
+// and the screen's background painted with patternPixel(). Ready to use once
 // constructed; throws with the server's or window manager's own complaint if it cannot start.
 class XSession {
 public:
@@ -45,6 +50,8 @@ public:
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     pid_t serverPid() const { return server_->pid(); }
+    // The manager from the table this session runs, whether it was started or not.
+    const WindowManager& manager() const { return manager_; }
     std::optional<pid_t> windowManagerPid() const;
 
     // A program on this display, with env() plus `extra`.
@@ -60,11 +67,13 @@ private:
     void shutDown();
 
     XSessionOptions options_;
+    const WindowManager& manager_;
     TempDir dir_;
     std::optional<Process> server_;
     std::string display_;
     Connection connection_;
     std::optional<Process> windowManager_;
+    std::optional<PatternDesktop> desktop_;
 };
 
 } // namespace quorvel::e2e

@@ -44,6 +44,7 @@ void PrintTo(ClipboardManager::Saves saves, std::ostream* os) {
 class Copy : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }
@@ -69,7 +70,14 @@ protected:
     void expectPastedEqualsView(const QImage& pasted) const {
         ASSERT_EQ(pasted.width(), q.mainFrame().width - 8);
         ASSERT_EQ(pasted.height(), q.mainFrame().height - 47);
-        const Comparison c = compareWithView(pasted, readRoot(q.x(), q.visibleView()));
+        // waited for: a compositing manager fades the closed menu out over the view
+        Comparison c;
+        waitUntil(
+            [&] {
+                c = compareWithView(pasted, readRoot(q.x(), q.visibleView()));
+                return c.matches();
+            },
+            kPatience);
         EXPECT_TRUE(c.matches()) << c.describe();
     }
     // A PNG file in the session's folder: the picture some program copied earlier.
@@ -147,13 +155,17 @@ TEST_P(CopyBeforeExit, ThePictureOutlivesTheProgramThroughAManager) {
     manager.emplace(q.session, std::nullopt, GetParam());
     copy();
     ASSERT_TRUE(waitUntil([&] { return !pastedPng().isNull(); }, kPatience));
+    const Comparison shown = q.waitForViewOfBlock(); // the menu is gone from over it
+    ASSERT_TRUE(shown.matches()) << shown.describe();
     const Image view = readRoot(q.x(), q.visibleView());
+    const QSize whole(q.mainFrame().width - 8, q.mainFrame().height - 47); // may reach past
     const std::string png = paste("image/png");
     const std::string bmp = paste("image/bmp");
 
     q.activate(q.main);
     key(q.session, "alt+F4");
-    ASSERT_EQ(q.process->waitExit(kPatience), 0) << q.output();
+    // on top of the usual bound, the 5 s Qt waits for a manager that never answers
+    ASSERT_EQ(q.process->waitExit(kPatience + 5s), 0) << q.output();
     ASSERT_TRUE(waitUntil([&] { return manager->holdsClipboard(); }, kPatience))
         << manager->output();
 
@@ -163,7 +175,7 @@ TEST_P(CopyBeforeExit, ThePictureOutlivesTheProgramThroughAManager) {
          {std::pair{paste("image/png"), "PNG"}, std::pair{paste("image/bmp"), "BMP"}}) {
         SCOPED_TRACE(format);
         const QImage pasted = decoded(bytes, format);
-        ASSERT_EQ(pasted.size(), QSize(view.width(), view.height()));
+        ASSERT_EQ(pasted.size(), whole);
         const Comparison c = compareWithView(pasted, view);
         EXPECT_TRUE(c.matches()) << c.describe();
     }

@@ -1,10 +1,15 @@
 #include "RunningQuorvel.h"
 
+#include "harness/Xcb.h"
+
+#include <algorithm>
+
 using namespace quorvel::e2e;
 
 class Follow : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }
@@ -55,10 +60,61 @@ TEST_F(Follow, MinimisingHidesTheLensAndRestoringShowsItAgain) {
     }
     EXPECT_FALSE(isViewable(q.x(), q.lens));
 
+    const Rect lensClient = clientRect(q.x(), q.lens);
     q.activate(q.main);
     // openbox animates the frame back into place
     ASSERT_TRUE(waitUntil([&] { return q.mainFrame() == frame; }, kPatience));
     EXPECT_TRUE(waitUntil([&] { return isViewable(q.x(), q.lens); }, kPatience));
+    EXPECT_EQ(clientRect(q.x(), q.lens), lensClient) << "the lens came back elsewhere";
     const Comparison c = q.waitForViewOfBlock();
     EXPECT_TRUE(c.matches()) << c.describe();
+}
+
+// A lens minimised by the manager's own menu (openbox offers Iconify on it; xdotool asks
+// the same) is not lost: the capture its new state brings shows it again, in its normal
+// state, where it was.
+TEST_F(Follow, ALensMinimisedThroughTheManagerComesBack) {
+    const Rect where = clientRect(q.x(), q.lens);
+    ASSERT_TRUE(q.session.run({"xdotool", "windowminimize", std::to_string(q.lens)}).ok());
+    const auto normal = [&] {
+        const auto state = cardinalProperty(q.x(), q.lens, "WM_STATE");
+        return isViewable(q.x(), q.lens) && !state.empty() && state[0] == 1;
+    };
+    // gone for a moment, or never, where the capture is quicker than the manager
+    waitUntil([&] { return !normal(); }, 2s);
+    EXPECT_TRUE(waitUntil(normal, kPatience)) << "the lens stayed minimised";
+    EXPECT_EQ(clientRect(q.x(), q.lens), where);
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe();
+}
+
+namespace {
+
+// Whether a's frame lies above b's in the root's stacking order (bottom first).
+bool stackedAbove(const RunningQuorvel& q, xcb_window_t a, xcb_window_t b) {
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(q.x(), xcb_query_tree(q.x(), q.session.root()), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    const auto at = [&](xcb_window_t w) {
+        return int(std::find(children, children + n, topLevelOf(q.x(), w)) - children);
+    };
+    return at(a) < n && at(b) < n && at(a) > at(b);
+}
+
+} // namespace
+
+// Where the user has put the lens over the main window, a click on the main window
+// does not bury it there.
+TEST_F(Follow, TheLensStaysAboveTheMainWindowItWasPutOver) {
+    const Point grab = q.captionOf(q.lens);
+    const Rect main = q.mainFrame();
+    drag(q.session, grab, {main.x + main.width - 40, main.y + 60});
+    ASSERT_TRUE(waitUntil([&] { return q.lensFrame().x < main.right(); }, kPatience))
+        << "the window manager did not move the lens";
+    click(q.session, {main.x + 40, main.y + main.height - 40});
+    syncWindowManager(q.session);
+    EXPECT_TRUE(waitUntil([&] { return stackedAbove(q, q.lens, q.main); }, 2s))
+        << "the click on the main window buried the lens";
 }

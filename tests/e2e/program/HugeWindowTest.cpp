@@ -44,6 +44,7 @@ void resize(const RunningQuorvel& q, int width, int height) {
 // memory limit the program runs on: the layout fails as for a size too small, so the
 // lens hides, and a normal size afterwards brings the view back.
 TEST(HugeWindow, UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer ends the process where memory runs out instead of throwing";
 #endif

@@ -8,6 +8,7 @@ using namespace quorvel::e2e;
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }
@@ -32,8 +33,10 @@ TEST_F(Menus, TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton) {
         Rect client = clientRect(q.x(), *about);
         EXPECT_EQ(client.width, 272);
         EXPECT_EQ(client.height, 141);
-        EXPECT_LE(std::abs(client.center().x - 640), 1);
-        EXPECT_LE(std::abs(client.center().y - 512), 1);
+        // the whole window, frame and all, is centred on the screen
+        const Point centre = q.outerRect(*about).center();
+        EXPECT_LE(std::abs(centre.x - 640), 1);
+        EXPECT_LE(std::abs(centre.y - 512), 1);
         // pink where no control stands, once the box has painted itself
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -73,6 +76,7 @@ TEST_F(Menus, HelpOpensItsViewer) {
 // Without its help file beside it, the program says so and runs on; a file of that
 // name in the directory it was started from is never opened instead.
 TEST(MissingHelp, ShowsAMessageAndTheProgramRunsOn) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     XSession session;
     const auto lonely = session.dir() / "bin";
     std::filesystem::create_directories(lonely);

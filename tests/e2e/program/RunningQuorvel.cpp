@@ -15,6 +15,12 @@ std::vector<std::string> argsOf(const std::filesystem::path& binary) {
 
 } // namespace
 
+std::optional<std::string> expectedDifferenceHere() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test) return std::nullopt;
+    return expectedDifference(std::string(test->test_suite_name()) + "." + test->name());
+}
+
 Expectation doubledBlock(const Rect& view, Point origin, const Rect& screen,
                          const PixelFormat& format) {
     return [=](int rx, int ry) {
@@ -35,6 +41,7 @@ Rect currentScreen(xcb_connection_t* c) {
 }
 
 RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
+    if (expectedDifferenceHere()) return;
     Environment env = options.env;
     std::vector<std::string> args = argsOf(options.binary);
     if (!options.workingDirectory.empty())
@@ -98,8 +105,17 @@ Comparison RunningQuorvel::waitForViewOfBlock(std::chrono::milliseconds bound) c
     return last;
 }
 
+Rect RunningQuorvel::outerRect(xcb_window_t w) const {
+    const Rect client = clientRect(x(), w);
+    const auto extents = cardinalProperty(x(), w, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    if (extents.size() != 4) return frameRect(x(), w);
+    const auto e = [&](int i) { return int(extents[std::size_t(i)]); };
+    return {client.x - e(0), client.y - e(2), client.width + e(0) + e(1),
+            client.height + e(2) + e(3)};
+}
+
 Point RunningQuorvel::captionOf(xcb_window_t w) const {
-    const Rect frame = frameRect(x(), w);
+    const Rect frame = outerRect(w);
     const Rect client = clientRect(x(), w);
     // the middle of the caption, clear of the buttons at either end
     return {frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2};

@@ -1,8 +1,9 @@
 #pragma once
 
-// The real program on a private X server with openbox, found and measured as a
-// person sees it: the lens and main windows, the view inside the main window, and
-// the screen block the view should show.
+// The real program on a private X server under the window manager QUORVEL_E2E_WM
+// names (openbox by default), found and measured as a person sees it: the lens and
+// main windows, the view inside the main window, and the screen block the view
+// should show.
 
 #include "harness/Harness.h"
 #include "harness/PixelFormat.h"
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace quorvel::e2e {
+
+// Why the running test is expected to see something else under the manager under
+// test (the table in harness/WindowManagers.cpp), if it is.
+std::optional<std::string> expectedDifferenceHere();
+
+// Ends the running test as skipped, with the table's reason, where that manager is
+// expected to differ; first in a test or its fixture's SetUp.
+#define SKIP_WHERE_THE_MANAGER_DIFFERS()                                                           \
+    if (const auto why = ::quorvel::e2e::expectedDifferenceHere())                                 \
+    GTEST_SKIP() << "expected under " << ::quorvel::e2e::managerUnderTest().name << ": " << *why
 
 inline constexpr int kViewClientHeight = 299; // the main window's client area below its menus
 
@@ -38,6 +49,8 @@ struct RunOptions {
 
 class RunningQuorvel {
 public:
+    // Starts the program, unless the running test is expected to differ under this
+    // manager: it is then skipped at once and nothing is started.
     explicit RunningQuorvel(RunOptions options = {});
     ~RunningQuorvel();
 
@@ -47,8 +60,11 @@ public:
     xcb_window_t main = 0;
 
     [[nodiscard]] xcb_connection_t* x() const { return session.connection(); }
-    [[nodiscard]] Rect lensFrame() const { return frameRect(x(), lens); }
-    [[nodiscard]] Rect mainFrame() const { return frameRect(x(), main); }
+    // The outer rectangles as the manager reports them: the client and the frame's
+    // extents, which leave out the invisible borders and shadows some managers keep.
+    [[nodiscard]] Rect lensFrame() const { return outerRect(lens); }
+    [[nodiscard]] Rect mainFrame() const { return outerRect(main); }
+    [[nodiscard]] Rect outerRect(xcb_window_t w) const;
     // The client area below the menu bar, in root coordinates.
     [[nodiscard]] Rect centralArea() const;
     // The part of the view a person can see: the view fills the main window's outer

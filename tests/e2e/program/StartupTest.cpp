@@ -1,10 +1,13 @@
 #include "RunningQuorvel.h"
 
+#include "harness/Xcb.h"
+
 using namespace quorvel::e2e;
 
 // At start the lens comes first, both client areas sit at their design places
 // whatever the frames, and the view shows the doubled block beyond the lens.
 TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     XSession session;
     Process app = session.launch({QUORVEL_BINARY});
     std::optional<xcb_window_t> lens, main;
@@ -23,8 +26,49 @@ TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
     EXPECT_TRUE(lensWasFirst) << "the main window mapped before the lens";
 }
 
+// The very first picture the view shows is already the block beyond the lens's
+// outer corner: the frame is known before the first capture, not learnt after it.
+TEST(Startup, TheFirstViewIsAlreadyTheExactBlock) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
+    XSession session;
+    Process app = session.launch({QUORVEL_BINARY});
+    xcb_connection_t* c = session.connection();
+    std::optional<xcb_window_t> lens, main;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!lens) lens = findClient(c, " Quorvel");
+            if (!main) main = findClient(c, "Quorvel");
+            return lens && main && isViewable(c, *main);
+        },
+        kPatience))
+        << app.stderrText();
+    // the view's top-left corner, below the menu bar, watched from before the first
+    // capture; found again each time, since a manager may still be placing the window
+    Image first;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Rect client = clientRect(c, *main);
+            first = readRoot(c, {client.x, client.y + client.height - kViewClientHeight, 8, 8});
+            // a painted view: pixels doubled, which neither a blank view nor the
+            // screen showing through an unpainted window is
+            return first.at(0, 0) == first.at(1, 1) && first.at(0, 0) != first.at(2, 2);
+        },
+        kPatience))
+        << "the view stayed blank";
+    const std::uint32_t p = first.at(0, 0);
+    const Point shown{int((p >> 16) & 0xFF) | int(p & 0x0F) << 8,
+                      int((p >> 8) & 0xFF) | int((p >> 4) & 0x0F) << 8};
+    const auto extents =
+        cardinalProperty(c, *lens, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    ASSERT_EQ(extents.size(), 4u) << "the lens was never framed";
+    const Rect lc = clientRect(c, *lens);
+    const Point beyond{lc.x + lc.width + int(extents[1]), lc.y + lc.height + int(extents[3])};
+    EXPECT_EQ(shown, beyond) << "the first view began elsewhere than just beyond the lens";
+}
+
 class Started : public ::testing::Test {
 protected:
+    void SetUp() override { SKIP_WHERE_THE_MANAGER_DIFFERS(); }
     RunningQuorvel q;
 };
 
@@ -68,9 +112,63 @@ TEST_F(Started, TheLensRefusesToCloseAndClosingTheMainWindowEndsTheProgram) {
     EXPECT_FALSE(findClient(q.x(), " Quorvel") && isViewable(q.x(), q.lens));
 }
 
+// Another client destroying the main window (xdotool windowclose) ends the program as
+// closing it does, instead of leaving it running with only the lens.
+TEST_F(Started, LosingTheMainWindowToAnotherClientEndsTheProgram) {
+    xcb_destroy_window(q.x(), q.main);
+    xcb_flush(q.x());
+    EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
+}
+
+namespace {
+
+// What a pager, a task bar or kwin's double-click on the caption asks of the manager.
+void askToMaximise(const RunningQuorvel& q, xcb_window_t w) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = internAtom(q.x(), "_NET_WM_STATE");
+    message.data.data32[0] = 1; // add
+    message.data.data32[1] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = 2; // from a pager, as a person's command
+    xcb_send_event(q.x(), 0, q.session.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(q.x());
+}
+
+} // namespace
+
+// A window without a maximise button stays unmaximised and a window of fixed size
+// keeps its size, also under managers that ignore the hints and do what another
+// client asks.
+TEST_F(Started, WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem) {
+    const Rect main = clientRect(q.x(), q.main);
+    askToMaximise(q, q.main);
+    syncWindowManager(q.session);
+    // as a person sees it: the window back at its size (where a manager puts it back
+    // is its own choice; kwin may keep half of the maximised state in its bookkeeping)
+    const auto unmaximised = [&] {
+        const Rect now = clientRect(q.x(), q.main);
+        return now.width == main.width && now.height == main.height;
+    };
+    EXPECT_TRUE(waitUntil(unmaximised, kPatience))
+        << "the main window stayed maximised at " << clientRect(q.x(), q.main);
+
+    ASSERT_TRUE(
+        q.session.run({"xdotool", "windowsize", std::to_string(q.lens), "120", "100"}).ok());
+    syncWindowManager(q.session);
+    EXPECT_TRUE(waitUntil([&] { return clientRect(q.x(), q.lens).width == 49; }, kPatience))
+        << "the lens kept the size another client gave it: " << clientRect(q.x(), q.lens);
+    EXPECT_EQ(clientRect(q.x(), q.lens).height, 43);
+}
+
 // A Wayland session whose X server still serves the screen (a nested real server)
 // raises no alarm: the magnifier works as anywhere else.
 TEST(WaylandSession, WithAReadableScreenTheMagnifierWorksAsUsual) {
+    SKIP_WHERE_THE_MANAGER_DIFFERS();
     RunOptions options;
     options.env = {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}};
     RunningQuorvel q(std::move(options));

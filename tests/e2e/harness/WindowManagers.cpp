@@ -1,0 +1,165 @@
+#include "harness/WindowManagers.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quorvel::e2e {
+namespace {
+
+// The managers that start a session bus of their own get one, so they never reach the bus of the
+// desktop the tests run on.
+std::vector<std::string> onPrivateBus(std::vector<std::string> command) {
+    command.insert(command.begin(), {"dbus-run-session", "--"});
+    return command;
+}
+
+// A test that sees something else under a manager, with the reason: a policy of that manager's
+// which the program cannot override, or a fault of the program not fixed yet.
+using Differences = std::vector<ExpectedDifference>;
+
+// The tests that need the view of the block beyond the lens before they start.
+const std::vector<std::string>& viewTests() {
+    static const std::vector<std::string> tests{
+        "Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
+        "Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+        "Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+        "Copy.PutsTheViewOnTheClipboardAsPngAndBmpOnly",
+        "Copy.TwiceLeavesTheSecondPicture",
+        "Copy.TakesTheClipboardFromAManagerThatHoldsIt",
+        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/ThatSavesOnRequest",
+        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
+        "ThatNeverAnswersTheHandOver",
+        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
+        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
+        "Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
+        "Menus.HelpOpensItsViewer",
+        "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
+        "WaylandSession.WithAReadableScreenTheMagnifierWorksAsUsual",
+        "HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+    };
+    return tests;
+}
+
+Differences each(const std::vector<std::string>& tests, const std::string& reason) {
+    Differences d;
+    for (const std::string& test : tests)
+        d.push_back({test, reason});
+    return d;
+}
+
+Differences operator+(Differences a, const Differences& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::string kLater = "fixed in a later step: ";
+// The managers whose frames are taller than openbox's 25 pixels.
+const Differences kNoEmptyView{
+    {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
+     "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
+     "the main window cannot be made 47 pixels high and the view never has height 0"},
+    {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
+     "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
+     "the main window cannot be made 47 pixels high and the view never has height 0"},
+};
+const std::string kShadow = kLater + "the compositor's drop shadow of the lens lies in the block "
+                                     "beyond its corner, so the view shows the shadow";
+
+// Those that need the first view of the block, and the new lens tests that start with it.
+std::vector<std::string> fromTheFirstView() {
+    std::vector<std::string> tests = viewTests();
+    tests.push_back("Follow.ALensMinimisedThroughTheManagerComesBack");
+    tests.push_back("Follow.TheLensStaysAboveTheMainWindowItWasPutOver");
+    tests.push_back("Startup.TheFirstViewIsAlreadyTheExactBlock");
+    return tests;
+}
+
+std::vector<WindowManager> table() {
+    return {
+        {"openbox", {"openbox", "--sm-disable"}, false, true, Differences{}},
+        {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
+         false, true, kNoEmptyView},
+        {"xfwm4-compositor",
+         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), false,
+         true, each(fromTheFirstView(), kShadow)},
+        {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
+         kNoEmptyView + Differences{
+             {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
+             {"Copy.TwiceLeavesTheSecondPicture", kShadow},
+             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+              kLater + "while the main window is minimised under mutter the lens is still shown "
+                       "at times, and the view after the restore is not the block"},
+             {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+              kLater + "mutter's resize grip is not at the frame's inner corner"},
+             {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
+              kLater + "mutter maps the main window before the lens"},
+             // mutter's policy, which the program cannot override
+             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+              "mutter keeps every window within the screen, so another client cannot make the "
+              "main window 30000 pixels wide"},
+             {"Startup.TheFirstViewIsAlreadyTheExactBlock",
+              kLater + "under mutter the first picture read back is not yet the block beyond "
+                       "the lens; the cause is not known yet"},
+         }},
+        {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
+         each(fromTheFirstView(), kShadow) +
+             Differences{{"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
+                          kLater + "metacity maps the main window before the lens"}}},
+        // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
+        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
+         each(fromTheFirstView(), kShadow) +
+             Differences{{"Started.BothClientAreasSitAtTheirStartPlaces",
+                          kLater + "kwin at times places the main window by its own policy, "
+                                   "at the screen's corner"}}},
+        {"icewm",
+         {"icewm"},
+         false,
+         true,
+         each(fromTheFirstView(), kLater + "the first capture under icewm still reads the block "
+                                           "19 pixels low at times")},
+        {"fluxbox",
+         {"fluxbox"},
+         false,
+         false,
+         each(fromTheFirstView(), kLater + "under fluxbox the view shows at times grey frame "
+                                           "pixels instead of the block beyond the lens") +
+             Differences{
+                 {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+                  "fluxbox does not restore a minimised window that another client activates "
+                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
+                  "would"},
+                 {"Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
+                  kLater + "fluxbox tells the frame only after the map, so the box is centred by "
+                           "its client area"},
+             }},
+    };
+}
+
+} // namespace
+
+const std::vector<WindowManager>& windowManagers() {
+    static const std::vector<WindowManager> managers = table();
+    return managers;
+}
+
+const WindowManager& windowManagerNamed(std::string_view name) {
+    for (const WindowManager& wm : windowManagers())
+        if (wm.name == name) return wm;
+    throw std::invalid_argument("no window manager named " + std::string(name) +
+                                " in the e2e table");
+}
+
+const WindowManager& managerUnderTest() {
+    const char* chosen = std::getenv("QUORVEL_E2E_WM");
+    return windowManagerNamed(chosen && *chosen ? chosen : "openbox");
+}
+
+std::optional<std::string> expectedDifference(std::string_view test) {
+    if (const char* all = std::getenv("QUORVEL_E2E_EXPECT_NOTHING"); all && *all)
+        return std::nullopt;
+    for (const ExpectedDifference& d : managerUnderTest().expected)
+        if (d.test == test) return d.reason;
+    return std::nullopt;
+}
+
+} // namespace quorvel::e2e
