@@ -32,7 +32,10 @@ TEST(ClipboardManager, TakesTheClipboardBackWhenItsOwnerLeaves) {
     ASSERT_TRUE(waitUntil([&] { return !manager.holdsClipboard(); }, kPatience));
     other.reset();
 
-    ASSERT_TRUE(waitUntil([&] { return manager.holdsClipboard(); }, kPatience)) << manager.output();
+    // the manager reports its own claim once the server has told it
+    ASSERT_TRUE(waitUntil(
+        [&] { return manager.holdsClipboard() && manager.ownerChanges().size() == 4; }, kPatience))
+        << manager.output();
     EXPECT_EQ(manager.ownerChanges(),
               (std::vector<std::string>{"manager", "other", "none", "manager"}));
     const CommandResult pasted =

@@ -84,6 +84,11 @@ std::vector<WindowManager> table() {
          true, each(fromTheFirstView(), kShadow)},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          kNoEmptyView + Differences{
+             // mutter's policy: it is a clipboard manager itself
+             {"Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
+              "ThatNeverAnswersTheHandOver",
+              "mutter takes the clipboard itself once its owner has gone, so a second manager "
+              "that was never handed it does not end up with it"},
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
              {"Copy.TwiceLeavesTheSecondPicture", kShadow},
              {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",

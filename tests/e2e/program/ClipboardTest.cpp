@@ -164,8 +164,8 @@ TEST_P(CopyBeforeExit, ThePictureOutlivesTheProgramThroughAManager) {
 
     q.activate(q.main);
     key(q.session, "alt+F4");
-    // on top of the usual bound, the 5 s Qt waits for a manager that never answers
-    ASSERT_EQ(q.process->waitExit(kPatience + 5s), 0) << q.output();
+    // generous: a manager that never answers holds the exit up for 5 s of Qt's own
+    ASSERT_EQ(q.process->waitExit(3 * kPatience), 0) << q.output();
     ASSERT_TRUE(waitUntil([&] { return manager->holdsClipboard(); }, kPatience))
         << manager->output();
 
