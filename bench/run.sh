@@ -25,6 +25,9 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=
     -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target quorvel bench_paint_root bench_stretch_check \
     bench_capture bench_startup bench_idle bench_lens_move bench_bare_window bench_idle_timers >&2
+clipboard_built=1 # needs the end-to-end harness
+cmake --build "$build" -j "$jobs" --target bench_clipboard_exit >"$build/clipboard_build.log" 2>&1 ||
+    clipboard_built=0
 unit_built=1
 cmake --build "$build" -j "$jobs" --target unit_tests >"$build/unit_build.log" 2>&1 || unit_built=0
 bin=$build/bench
@@ -132,6 +135,8 @@ say "lens move to pixels (${moves} moves)"
 run lens_move "$bin/bench_lens_move" "$quorvel" "$moves"
 say "start-up and peak memory (${rounds} rounds after a warm-up)"
 run startup "$bin/bench_startup" "$quorvel" "$bin/bench_bare_window" "$rounds"
+say "exit after a copy, with and without a clipboard manager (${rounds} rounds, own X servers)"
+[ "$clipboard_built" = 1 ] && run clipboard_exit "$bin/bench_clipboard_exit" "$rounds"
 put wm_restarts "$wm_restarts"
 
 # ---- the table ------------------------------------------------------------------
@@ -243,6 +248,15 @@ table=$tmp/table.md
     row "f. doubling identical to its definition: failures in $(val stretch_cases) cases" \
         "$(val stretch_failures)" "unit tests (ctest -L unit) passed, of $(val unit_tests)" \
         "$(val unit_tests_pass)" "–" "0 / 1" "$(check "$(calc "print (\"$(val stretch_failures)\" == \"0\" && \"$(val unit_tests_pass)\" == \"1\") ? 1 : 0")" "==" 1)"
+    n=$(val exit_no_manager_ms)
+    for kind in saves never; do
+        e=$(val "exit_manager_${kind}_ms")
+        what="a clipboard manager that saves on request"
+        [ "$kind" = never ] && what="a clipboard manager that never answers the hand-over"
+        row "g. exit after a copy under $what: close key → process gone, median, ms" \
+            "$(num "$e" %.1f)" "the same exit with no clipboard manager" "$(num "$n" %.1f)" \
+            "$(ratio "$e" "$n")x" "–" "(for information)"
+    done
 }>"$table"
 
 {

@@ -1,11 +1,12 @@
 #include "SimDesktop.h"
+#include "tests/shared/ClipboardScripts.h"
 
 #include "platform/Units.h"
 
 class Menu : public SimDesktop {
 protected:
     sim::SimForm& form2() { return static_cast<sim::SimForm&>(*program->form2Window); }
-    const platform::Bitmap& pasted() { return *sim.simClipboard().picture; }
+    const platform::Bitmap& pasted() { return *sim.simClipboard().pasted(); }
     bool pastedEqualsView() {
         return pasted().width() == view().Width() && pasted().height() == view().Height() &&
                !firstMismatch(view().Image(), [&](int x, int y) { return pasted().at(x, y); });
@@ -15,8 +16,7 @@ protected:
 TEST_F(Menu, CopyPutsTheViewAtItsOwnSizeNotTheBuffers) {
     capture();
     form1().clickMenu("mnucopy");
-    ASSERT_TRUE(sim.simClipboard().picture);
-    EXPECT_EQ(sim.simClipboard().clears, 1);
+    ASSERT_TRUE(sim.simClipboard().pasted());
     EXPECT_TRUE(pastedEqualsView());
     EXPECT_NE(pasted().height(), buffer().Height() * 2);
 }
@@ -39,6 +39,42 @@ TEST_F(Menu, CopyingTwiceLeavesTheSecondPicture) {
     form1().clickMenu("mnucopy");
     EXPECT_TRUE(pastedEqualsView());
     EXPECT_NE(pasted().at(0, 0), first);
+}
+
+// A clipboard manager takes an unowned clipboard back at once and refuses the claim
+// that follows, so the copy must change the clipboard's owner once, straight to the view.
+TEST_F(Menu, CopyChangesTheClipboardInOneClaim) {
+    capture();
+    form1().clickMenu("mnucopy");
+    EXPECT_EQ(sim.simClipboard().claims, 1);
+    ASSERT_TRUE(sim.simClipboard().pasted());
+    EXPECT_TRUE(pastedEqualsView());
+    EXPECT_EQ(sim.simClipboard().claims, 1);
+}
+
+// An empty view copies as an empty clipboard, never as the picture copied before it.
+TEST_F(Menu, CopyOfAnEmptyViewLeavesNothingToPaste) {
+    const struct {
+        const char* name;
+        double width, height; // outer size in twips
+    } cases[] = {
+        {"height 0", 4710, 705},
+        {"width 0", 120, 5175},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form1().resizeTo(4710, 5175);
+        capture();
+        form1().clickMenu("mnucopy");
+        ASSERT_TRUE(sim.simClipboard().pasted());
+        form1().resizeTo(c.width, c.height);
+        capture();
+        ASSERT_EQ(std::min(view().Width(), view().Height()), 0);
+        const int claims = sim.simClipboard().claims;
+        form1().clickMenu("mnucopy");
+        EXPECT_FALSE(sim.simClipboard().pasted());
+        EXPECT_EQ(sim.simClipboard().claims, claims + 1);
+    }
 }
 
 TEST_F(Menu, HelpHandsOverTheBareFileNameWithTheContentsCommand) {
@@ -80,5 +116,25 @@ TEST_F(Menu, TheAboutBoxOpensModalKeepsTheTimersRunningAndItsButtonClosesIt) {
         form2().clickButton("Command1");
         EXPECT_FALSE(form2().Visible());
         EXPECT_FALSE(form2().loaded());
+    }
+}
+
+// The simulated clipboard keeps the rules of the desktop one (the same scripts run
+// on the real clipboard in the end-to-end tests).
+TEST(SimClipboardRules, EachEventChangesTheOwnerAtMostOnce) {
+    using namespace quorvel::scripts;
+    for (const ClipboardScript& c : kClipboardScripts) {
+        SCOPED_TRACE(c.script);
+        sim::FailurePlan failures;
+        sim::SimClipboard clipboard(failures);
+        runClipboardScript(clipboard, c.script, [&] { (void)clipboard.pasted(); });
+        const auto& pasted = clipboard.pasted();
+        ASSERT_EQ(pasted.has_value(), c.pasted != '-');
+        if (pasted) {
+            const platform::Bitmap expected = scriptPicture(c.pasted);
+            EXPECT_EQ(pasted->width(), expected.width());
+            EXPECT_EQ(pasted->at(0, 0), expected.at(0, 0));
+        }
+        EXPECT_EQ(clipboard.claims, c.claims);
     }
 }

@@ -61,8 +61,8 @@ void expectSamePixels(Desktop& a, Desktop& b) {
     for (const char* box : {"Picture1", "Picture2"})
         ASSERT_EQ(hashOf(a.form1().simPictureBox(box).persistentImage()),
                   hashOf(b.form1().simPictureBox(box).persistentImage()));
-    const auto& pa = a.sim.simClipboard().picture;
-    const auto& pb = b.sim.simClipboard().picture;
+    const auto& pa = a.sim.simClipboard().pasted();
+    const auto& pb = b.sim.simClipboard().pasted();
     ASSERT_EQ(pa.has_value(), pb.has_value());
     if (pa) {
         ASSERT_EQ(hashOf(pa->view()), hashOf(pb->view()));

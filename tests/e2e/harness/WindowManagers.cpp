@@ -23,8 +23,14 @@ const std::vector<std::string>& viewTests() {
         "Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
         "Follow.ResizingTheMainWindowLaysOutTheViewAgain",
         "Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-        "Menus.CopyPutsTheViewOnTheClipboardAsPngAndBmpOnly",
-        "Menus.CopyingTwiceLeavesTheSecondPicture",
+        "Copy.PutsTheViewOnTheClipboardAsPngAndBmpOnly",
+        "Copy.TwiceLeavesTheSecondPicture",
+        "Copy.TakesTheClipboardFromAManagerThatHoldsIt",
+        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/ThatSavesOnRequest",
+        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
+        "ThatNeverAnswersTheHandOver",
+        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
+        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
         "Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
         "Menus.HelpOpensItsViewer",
         "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
@@ -47,6 +53,15 @@ Differences operator+(Differences a, const Differences& b) {
 }
 
 const std::string kLater = "fixed in a later step: ";
+// The managers whose frames are taller than openbox's 25 pixels.
+const Differences kNoEmptyView{
+    {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
+     "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
+     "the main window cannot be made 47 pixels high and the view never has height 0"},
+    {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
+     "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
+     "the main window cannot be made 47 pixels high and the view never has height 0"},
+};
 const std::string kShadow = kLater + "the compositor's drop shadow of the lens lies in the block "
                                      "beyond its corner, so the view shows the shadow";
 
@@ -63,14 +78,19 @@ std::vector<WindowManager> table() {
     return {
         {"openbox", {"openbox", "--sm-disable"}, false, true, Differences{}},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
-         false, true, Differences{}},
+         false, true, kNoEmptyView},
         {"xfwm4-compositor",
          onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), false,
          true, each(fromTheFirstView(), kShadow)},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
-         Differences{
+         kNoEmptyView + Differences{
+             // mutter's policy: it is a clipboard manager itself
+             {"Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
+              "ThatNeverAnswersTheHandOver",
+              "mutter takes the clipboard itself once its owner has gone, so a second manager "
+              "that was never handed it does not end up with it"},
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
-             {"Menus.CopyingTwiceLeavesTheSecondPicture", kShadow},
+             {"Copy.TwiceLeavesTheSecondPicture", kShadow},
              {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
               kLater + "while the main window is minimised under mutter the lens is still shown "
                        "at times, and the view after the restore is not the block"},

@@ -1,11 +1,8 @@
+#include "MenuKeyboard.h"
 #include "RunningQuorvel.h"
-
-#include <QImage>
 
 #include <algorithm>
 #include <fstream>
-#include <set>
-#include <sstream>
 
 using namespace quorvel::e2e;
 
@@ -16,76 +13,10 @@ protected:
         const Comparison c = q.waitForViewOfBlock();
         ASSERT_TRUE(c.matches()) << c.describe();
     }
-    // A menu command chosen with the keyboard, as a person does: Alt and the access keys.
-    // Qt 6.4's menu bar does not open the menu last chosen from with Alt and its key
-    // again, so that one is reached from its neighbour with the arrow keys.
-    void choose(const std::string& menu, const std::string& item) {
-        q.activate(q.main);
-        const bool again = menu == lastMenu_;
-        key(q.session, "alt+" + std::string(again ? (menu == "e" ? "h" : "e") : menu));
-        ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience)) << "no menu opened";
-        if (again) key(q.session, menu == "e" ? "Left" : "Right");
-        lastMenu_ = menu;
-        key(q.session, item);
-    }
-    std::set<std::string> clipboardTargets() {
-        const auto r = q.session.run({"xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"});
-        std::set<std::string> targets;
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);)
-            targets.insert(line);
-        return targets;
-    }
-    QImage pastedPng() {
-        const auto r = q.session.run({"xclip", "-selection", "clipboard", "-o", "-t", "image/png"});
-        return QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()), int(r.out.size()),
-                                "PNG");
-    }
-    // The pasted picture must be the view as it is on the screen, at the view's size.
-    void expectPastedEqualsView(const QImage& pasted) {
-        const Rect view = q.visibleView();
-        ASSERT_EQ(pasted.width(), q.mainFrame().width - 8);
-        ASSERT_EQ(pasted.height(), q.mainFrame().height - 47);
-        // waited for: a compositing manager fades the closed menu out over the view
-        Comparison c;
-        waitUntil(
-            [&] {
-                c = compare(readRoot(q.x(), view), [&](int x, int y) {
-                    return std::uint32_t(pasted.pixel(x - view.x, y - view.y)) & 0xFFFFFFu;
-                });
-                return c.matches();
-            },
-            kPatience);
-        EXPECT_TRUE(c.matches()) << c.describe();
-    }
+    void choose(const std::string& menu, const std::string& item) { keyboard.choose(menu, item); }
     RunningQuorvel q;
-
-private:
-    std::string lastMenu_;
+    MenuKeyboard keyboard{q};
 };
-
-TEST_F(Menus, CopyPutsTheViewOnTheClipboardAsPngAndBmpOnly) {
-    choose("e", "c");
-    ASSERT_TRUE(waitUntil([&] { return clipboardTargets().count("image/png") == 1; }, kPatience));
-    std::set<std::string> ours = clipboardTargets();
-    for (const char* standard : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"})
-        ours.erase(standard);
-    EXPECT_EQ(ours, (std::set<std::string>{"image/png", "image/bmp"}));
-    expectPastedEqualsView(pastedPng());
-}
-
-TEST_F(Menus, CopyingTwiceLeavesTheSecondPicture) {
-    choose("e", "c");
-    ASSERT_TRUE(waitUntil([&] { return !pastedPng().isNull(); }, kPatience));
-    const QImage first = pastedPng();
-    const Point grab = q.captionOf(q.lens);
-    drag(q.session, grab, {grab.x + 150, grab.y + 200});
-    const Comparison moved = q.waitForViewOfBlock();
-    ASSERT_TRUE(moved.matches()) << moved.describe();
-    choose("e", "c");
-    ASSERT_TRUE(waitUntil([&] { return pastedPng() != first; }, kPatience));
-    expectPastedEqualsView(pastedPng());
-}
 
 // Centred every time: between the openings the box is dragged away through the
 // window manager, so an opening that kept the last place would show. Modal: neither
