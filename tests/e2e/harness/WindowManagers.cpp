@@ -76,7 +76,13 @@ std::vector<std::string> fromTheFirstView() {
 
 std::vector<WindowManager> table() {
     return {
-        {"openbox", {"openbox", "--sm-disable"}, false, true, Differences{}},
+        {"openbox", {"openbox", "--sm-disable"}, false, true,
+         Differences{
+             {"Follow.ALensMinimisedThroughTheManagerComesBack",
+              kLater + "on a loaded machine openbox now and then maps the lens again at "
+                       "another place (seen at (364, 189) and (362, 103) instead of (358, 36)), "
+                       "about one run in three"},
+         }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
         {"xfwm4-compositor",
