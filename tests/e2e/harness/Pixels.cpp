@@ -1,4 +1,5 @@
 #include "harness/Pixels.h"
+#include "harness/Wait.h"
 
 #include "harness/PixelFormat.h"
 #include "harness/Xcb.h"
@@ -76,6 +77,18 @@ std::string Comparison::describe() const {
         text << "\n  at " << m.at << ": expected " << hex(m.expected) << ", got " << hex(m.actual);
     if (mismatches > first.size()) text << "\n  ...";
     return text.str();
+}
+
+Comparison waitForMatch(const std::function<Comparison()>& comparison,
+                        std::chrono::milliseconds bound) {
+    Comparison last;
+    waitUntil(
+        [&] {
+            last = comparison();
+            return last.matches();
+        },
+        bound);
+    return last;
 }
 
 } // namespace quorvel::e2e

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,5 +53,10 @@ struct Comparison {
 };
 
 Comparison compare(const Image& image, const Expectation& expected, std::size_t keep = 5);
+
+// Compares again until the pixels match or the bound has passed; the last comparison says why
+// they did not.
+Comparison waitForMatch(const std::function<Comparison()>& comparison,
+                        std::chrono::milliseconds bound);
 
 } // namespace quorvel::e2e

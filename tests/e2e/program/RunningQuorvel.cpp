@@ -95,14 +95,7 @@ Comparison RunningQuorvel::compareView(Point origin) const {
 }
 
 Comparison RunningQuorvel::waitForViewOfBlock(std::chrono::milliseconds bound) const {
-    Comparison last;
-    waitUntil(
-        [&] {
-            last = compareView(blockOrigin());
-            return last.matches();
-        },
-        bound);
-    return last;
+    return waitForMatch([&] { return compareView(blockOrigin()); }, bound);
 }
 
 Rect RunningQuorvel::outerRect(xcb_window_t w) const {

@@ -158,14 +158,7 @@ protected:
 
     // Waits, with a bound, for the view to show the block as it stands now.
     Comparison waitForExactView() const {
-        Comparison last;
-        waitUntil(
-            [&] {
-                last = compareView();
-                return last.matches();
-            },
-            kPatience);
-        return last;
+        return waitForMatch([&] { return compareView(); }, kPatience);
     }
 
     bool onAMonitor(Point p) const {

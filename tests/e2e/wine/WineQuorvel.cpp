@@ -160,14 +160,7 @@ Comparison WineQuorvel::compareView(Point origin) const {
 }
 
 Comparison WineQuorvel::waitForViewOfBlock(std::chrono::milliseconds bound) const {
-    Comparison last;
-    waitUntil(
-        [&] {
-            last = compareView(blockOrigin());
-            return last.matches();
-        },
-        bound);
-    return last;
+    return waitForMatch([&] { return compareView(blockOrigin()); }, bound);
 }
 
 Point WineQuorvel::lensCaption() const {
