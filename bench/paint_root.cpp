@@ -4,12 +4,10 @@
 #include "support/Pattern.h"
 #include "support/Xcb.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -40,34 +38,10 @@ void requireRgb32(const bench::Connection& c) {
 }
 
 void paint(const bench::Connection& c) {
-    const xcb_screen_t& s = c.screen();
-    const int width = s.width_in_pixels;
-    const int height = s.height_in_pixels;
-    const xcb_pixmap_t pixmap = xcb_generate_id(c.get());
-    xcb_create_pixmap(c.get(), s.root_depth, pixmap, s.root, std::uint16_t(width),
-                      std::uint16_t(height));
-    const xcb_gcontext_t gc = xcb_generate_id(c.get());
-    xcb_create_gc(c.get(), gc, pixmap, 0, nullptr);
-    // Rows per PutImage so that no request exceeds what the server takes.
-    const std::size_t maxBytes = std::size_t(xcb_get_maximum_request_length(c.get())) * 4 - 64;
-    const int rows = int(std::clamp<std::size_t>(maxBytes / (std::size_t(width) * 4), 1, 256));
-    std::vector<std::uint32_t> band(std::size_t(width) * std::size_t(rows));
-    for (int y0 = 0; y0 < height; y0 += rows) {
-        const int n = std::min(rows, height - y0);
-        for (int j = 0; j < n; ++j)
-            for (int x = 0; x < width; ++x)
-                band[std::size_t(j) * std::size_t(width) + std::size_t(x)] =
-                    bench::patternAt(x, y0 + j);
-        xcb_put_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(width),
-                      std::uint16_t(n), 0, std::int16_t(y0), 0, s.root_depth,
-                      std::uint32_t(std::size_t(n) * std::size_t(width) * 4),
-                      reinterpret_cast<const std::uint8_t*>(band.data()));
-    }
-    xcb_free_gc(c.get(), gc);
+    const xcb_pixmap_t pixmap = bench::patternPixmap(c);
+    bench::showOnRoot(c, pixmap);
     // The root keeps its own hold on the background, so ours can go at once.
-    xcb_change_window_attributes(c.get(), s.root, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_free_pixmap(c.get(), pixmap);
-    xcb_clear_area(c.get(), 0, s.root, 0, 0, 0, 0);
     c.sync();
 }
 

@@ -9,6 +9,8 @@
 # QUORVEL_BENCH_BUILD (build directory, default /tmp/quorvel-bench-build),
 # BENCH_IDLE_SECONDS (10), BENCH_MOVES (200) and BENCH_ROUNDS (9) change the run.
 set -euo pipefail
+# `bash bench/run.sh peers` measures the other magnifiers instead (bench/peers/run.sh).
+if [ "${1:-}" = peers ]; then exec bash "$(dirname "$0")/peers/run.sh"; fi
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD:-/tmp/quorvel-bench-build}
 idle_seconds=${BENCH_IDLE_SECONDS:-10}
@@ -253,6 +255,9 @@ table=$tmp/table.md
     echo "reference was measured in this same run, on the same X server."
     echo
     cat "$table"
+    echo
+    echo "The other X11 magnifiers packaged in Debian, measured beside Quorvel by"
+    echo "\`bash bench/peers/run.sh\`: [peers/results.md](peers/results.md)."
 } >"$src/bench/results.md"
 echo
 cat "$table"

@@ -2,6 +2,7 @@
 // window manager to a fresh place each time, and another client reads the view
 // back off the screen until it shows, doubled, the root beyond the lens's new
 // corner. The reference is the move itself: until the frame stands at its new place.
+#include "session/FrameMove.h"
 #include "session/MagnifierOnScreen.h"
 #include "session/WaitForPicture.h"
 #include "support/Child.h"
@@ -25,23 +26,6 @@ constexpr int kTopMost = 10;
 constexpr int kBottomMost = 950;
 constexpr auto kPatience = 2s;
 constexpr auto kPause = 200us;
-
-void moveFrame(const bench::Connection& c, xcb_window_t window, int x, int y) {
-    static const xcb_atom_t moveResize = c.atom("_NET_MOVERESIZE_WINDOW");
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = moveResize;
-    // north-west gravity (the frame's corner), x and y given, sent as a pager would
-    event.data.data32[0] = 1u | 1u << 8 | 1u << 9 | 2u << 12;
-    event.data.data32[1] = std::uint32_t(x);
-    event.data.data32[2] = std::uint32_t(y);
-    xcb_send_event(c.get(), 0, c.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c.get());
-}
 
 } // namespace
 
@@ -71,7 +55,7 @@ int main(int argc, char** argv) {
             int x = xs(random);
             int y = ys(random);
             if (x == before->x && y == before->y) ++x;
-            moveFrame(c, screen.lens(), x, y);
+            bench::moveFrame(c, screen.lens(), x, y);
             const auto sent = Clock::now();
             std::optional<Clock::time_point> framed;
             std::optional<bench::Box> now;

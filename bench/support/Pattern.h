@@ -28,4 +28,11 @@ inline constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
 [[nodiscard]] bool showsDoubled(const xcb_screen_t& s, const std::uint32_t* pixels, int width,
                                 int originX, int originY, int shownWidth, int shownHeight);
 
+// A screen-sized pixmap of the pattern moved by `shift` pixels along both axes (each
+// pixel spells (x + shift, y + shift)), so a change of the screen under a still source
+// is told apart from a move of the source. The caller frees it.
+[[nodiscard]] xcb_pixmap_t patternPixmap(const Connection& c, int shift = 0);
+// Makes `pixmap` the root's background and waits until the server has shown it.
+void showOnRoot(const Connection& c, xcb_pixmap_t pixmap);
+
 } // namespace bench

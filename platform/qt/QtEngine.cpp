@@ -7,6 +7,7 @@
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/XcbPtr.h"
 #include "platform/qt/XcbScreen.h"
+#include "platform/qt/wayland/WaylandScreen.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -103,6 +104,7 @@ std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
 }
 
 Screen& QtEngine::screen() {
+    if (waylandScreen_) return *waylandScreen_;
     if (!screen_) {
         auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
         screen_ = std::make_unique<XcbScreen>(connection_, root_, displayNameOf(x11->display()));
@@ -112,11 +114,9 @@ Screen& QtEngine::screen() {
 
 int QtEngine::run(Form& startup) {
     if (screenIsUnreadable(connection_, root_)) {
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Quorvel"),
-            QStringLiteral("Wayland のセッションでは、X11 のプログラムは画面を"
-                           "読み取れません。X11 のセッションで起動してください。"));
-        return 1;
+        // Xwayland cannot give the root's pixels: the desktop shares them instead
+        waylandScreen_ = wayland::startScreen(root_);
+        if (!waylandScreen_) return 1;
     }
     startup.Show();
     if (gate_.ended()) return 0;

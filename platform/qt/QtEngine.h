@@ -63,6 +63,7 @@ private:
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
     std::unique_ptr<XcbScreen> screen_;
+    std::unique_ptr<Screen> waylandScreen_; // in a Wayland session, chosen at start
     QtClipboard clipboard_;
     EventGate gate_;
     SleepingTimers timers_;

@@ -1,0 +1,92 @@
+#include "platform/qt/wayland/WaylandScreen.h"
+
+#include "platform/qt/wayland/PipeWireCapture.h"
+#include "platform/qt/wayland/PortalSession.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <chrono>
+#include <cstdio>
+
+namespace platform::qt::wayland {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a capture waits for a frame made after the lens moved, and how long
+// the start waits for the first picture of every monitor.
+constexpr auto kFreshFrameBound = 100ms;
+constexpr auto kFirstFrameBound = 5000ms;
+
+void tell(Cause cause, const std::string& detail) {
+    std::fprintf(stderr, "quorvel: %s\n", detail.c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
+                          QString::fromStdString(messageFor(cause)));
+}
+
+} // namespace
+
+WaylandScreen::WaylandScreen(std::uint32_t root, RestoreToken token,
+                             std::function<void(const WaylandFailure&)> fatal)
+    : root_(root), token_(std::move(token)), fatal_(std::move(fatal)) {
+    start();
+}
+
+WaylandScreen::~WaylandScreen() {
+    capture_.reset(); // the streams go before the session that carries them
+    session_.reset();
+}
+
+void WaylandScreen::start() {
+    capture_.reset();
+    session_.reset();
+    session_ = std::make_unique<PortalSession>(token_.load());
+    if (session_->restoreToken()) token_.save(*session_->restoreToken());
+    capture_ = std::make_unique<PipeWireCapture>(session_->pipeWire().fileDescriptor(),
+                                                 session_->monitors());
+    if (!capture_->waitForFirstFrames(kFirstFrameBound))
+        throw WaylandFailure(Cause::NoFrame, "no frame came from the desktop");
+}
+
+void WaylandScreen::read(Rect area, PixelView target) {
+    // the message about a failure runs an event loop, in which a capture may come
+    if (broken_) throw Failure("the screen can no longer be read");
+    try {
+        if (session_->closed() || capture_->ended())
+            throw WaylandFailure(Cause::StreamEnded, "the desktop closed the session");
+        capture_->read(area, target, kFreshFrameBound);
+    } catch (const WaylandFailure& f) {
+        if (f.cause() != Cause::StreamEnded || restarted_) {
+            broken_ = true;
+            fatal_(f);
+            throw;
+        }
+        restarted_ = true;
+        try {
+            start();
+            capture_->read(area, target, kFreshFrameBound);
+            restarted_ = false; // the new session works: a later ending may ask again
+        } catch (const WaylandFailure& again) {
+            broken_ = true;
+            fatal_(again);
+            throw;
+        }
+    }
+}
+
+std::unique_ptr<Screen> startScreen(std::uint32_t root) {
+    try {
+        return std::make_unique<WaylandScreen>(
+            root, RestoreToken(RestoreToken::defaultPath()), [](const WaylandFailure& f) {
+                tell(f.cause(), std::string("the screen can no longer be read: ") + f.what());
+                QCoreApplication::exit(1);
+            });
+    } catch (const WaylandFailure& f) {
+        tell(f.cause(), f.what());
+        return nullptr;
+    }
+}
+
+} // namespace platform::qt::wayland
