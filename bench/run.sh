@@ -22,7 +22,7 @@ say() { printf '== %s\n' "$*" >&2; }
 "$src/scripts/deps.sh" test
 say "building (Release) in $build"
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON \
-    -DQUORVEL_TESTS=ON >/dev/null
+    -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target quorvel bench_paint_root bench_stretch_check \
     bench_capture bench_startup bench_idle bench_lens_move bench_bare_window bench_idle_timers >&2
 unit_built=1

@@ -12,7 +12,7 @@ if(QUORVEL_WINE_BENCH)
     add_subdirectory(bench/wine)
 endif()
 
-if(QUORVEL_TESTS)
+if(BUILD_TESTING)
     enable_testing()
     # Debian ships GoogleTest as sources only for other targets than the host.
     set(QUORVEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows build")

@@ -14,8 +14,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 if(TARGET quorvel)
     install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    # The help viewer finds this from the program's own directory as ../share/quorvel, so it
-    # has to stay at DATADIR/quorvel with BINDIR beside DATADIR.
+    # The help viewer finds this from the program's own directory through the relative
+    # path from BINDIR to DATADIR/quorvel that the top-level CMakeLists.txt computes.
     install(FILES ${PROJECT_SOURCE_DIR}/resources/Quorvel.hlp
             DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvel.desktop
@@ -93,7 +93,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 
 include(CPack)
 
-if(QUORVEL_TESTS)
+if(BUILD_TESTING)
     set(_quorvel_package_tools dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli
         Xvfb openbox xdotool timeout)
     set(_quorvel_missing)
@@ -115,5 +115,9 @@ if(QUORVEL_TESTS)
                  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/package_test.sh
                          ${PROJECT_BINARY_DIR} ${CMAKE_CPACK_COMMAND})
         set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 600)
+        add_test(NAME install_layout
+                 COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/install_layout_test.sh
+                         ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND} ${CMAKE_GENERATOR})
+        set_tests_properties(install_layout PROPERTIES LABELS package TIMEOUT 900)
     endif()
 endif()

@@ -2,12 +2,14 @@
 # Installs what is missing, builds with warnings as errors and runs every test: unit
 # tests on the simulated desktop and end-to-end tests of the real program on private
 # X servers (each test starts its own, so no display is needed). Then the same tests
-# once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and last
-# the Windows program, cross-built and tested under Wine.
+# once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, the whole
+# tree built with clang as well (its unit tests run), and last the Windows program,
+# cross-built and tested under Wine. QUORVEL_JOBS (default: every core) caps the
+# parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-jobs=$(nproc)
+jobs=${QUORVEL_JOBS:-$(nproc)}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
@@ -20,6 +22,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600 -LE 'package|fuzz'
+
+echo "== built with clang, warnings as errors, and its unit tests"
+cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON \
+      -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --build build/clang -j "$jobs"
+ctest --test-dir build/clang --output-on-failure -j "$jobs" --timeout 300 -L unit
 
 echo "== the Windows program, cross-built with mingw-w64 and tested under Wine"
 QUORVEL_JOBS=$jobs scripts/windows.sh

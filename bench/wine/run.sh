@@ -18,7 +18,7 @@ say() { printf '== %s\n' "$*" >&2; }
 
 "$src/scripts/deps.sh" windows
 say "building (Release) in $build"
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF \
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
       -DQUORVEL_WINE_BENCH=ON -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchains/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build" -j 4 --target quorvel bench_wine_capture bench_wine_bare_timers >&2
 

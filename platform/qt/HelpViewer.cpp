@@ -1,11 +1,13 @@
 #include "platform/qt/HelpViewer.h"
 
 #include "platform/Failure.h"
+#include "platform/qt/ToolkitTexts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
@@ -32,7 +34,8 @@ bool isBareName(const std::string& name) {
 }
 
 // Shows the help text and nothing else: no page is fetched, no image or style sheet
-// is loaded from disk, and a link leads only to a place inside the same page.
+// is loaded from disk (an image shows as nothing), and a link leads only to a place
+// inside the same page.
 class HelpBrowser final : public QTextBrowser {
 public:
     HelpBrowser() {
@@ -58,7 +61,23 @@ public:
         });
     }
 
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+    // A null answer would send the document to open the file itself (against the working
+    // directory when the name is relative), and a null image would send the image
+    // handler to load it by name: so every resource is answered, with nothing.
+    QVariant loadResource(int type, const QUrl&) override {
+        switch (type) {
+        case QTextDocument::ImageResource: return nothingToShow();
+        case QTextDocument::StyleSheetResource: return QString();
+        default: return QByteArray();
+        }
+    }
+
+private:
+    static QImage nothingToShow() {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        return image;
+    }
 };
 
 enum class ReadResult { Read, Missing, Unreadable };
@@ -90,15 +109,23 @@ std::optional<QString> regularFileIn(const QString& directory, const QString& na
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
+// The build tree keeps the help beside the program; an installed program keeps it in
+// its data directory, which CMake gives relative to the program's own (or absolute).
+QString helpDirectoryFor(const QString& programDir) {
+    const QString buildTree = QFileInfo(QStringLiteral(QUORVEL_BUILD_BIN_DIR)).canonicalFilePath();
+    if (!buildTree.isEmpty() && QFileInfo(programDir).canonicalFilePath() == buildTree)
+        return programDir;
+    const QString data = QStringLiteral(QUORVEL_DATA_FROM_BIN);
+    return QDir::isAbsolutePath(data) ? data : programDir + QLatin1Char('/') + data;
+}
+
 } // namespace
 
 std::optional<QString> resolveHelpFile(const std::string& bareName) {
     if (!isBareName(bareName) || QCoreApplication::instance() == nullptr) return std::nullopt;
-    const QString name = QString::fromStdString(bareName);
     const QString programDir = QCoreApplication::applicationDirPath();
     if (programDir.isEmpty()) return std::nullopt;
-    if (auto path = regularFileIn(programDir, name)) return path;
-    return regularFileIn(programDir + QStringLiteral("/../share/quorvel"), name);
+    return regularFileIn(helpDirectoryFor(programDir), QString::fromStdString(bareName));
 }
 
 void showHelp(const std::string& bareName, unsigned command) {
@@ -106,6 +133,7 @@ void showHelp(const std::string& bareName, unsigned command) {
         throw Failure("help needs the widget toolkit running");
     // Only the contents page exists to be shown, so every command lands there.
     static_cast<void>(command);
+    useJapaneseToolkitTexts(); // the message box's buttons, the viewer's context menu
 
     QString text;
     if (const ReadResult result = readHelpText(bareName, text); result != ReadResult::Read) {

@@ -11,10 +11,11 @@ namespace platform::qt {
 inline constexpr unsigned helpContents = 3;
 
 // The absolute path of a help file given by its bare name, looked for only where the
-// program keeps its own data: beside the executable (the build tree), then in
-// ../share/quorvel (the installed layout). Never the working directory, so a file left
-// where the program happens to be started is never read. Nothing for a name that
-// carries a directory part, or when no regular file is found.
+// program keeps its own data: beside the executable when it runs in the build tree, and
+// in the data directory of the installed layout (DATADIR/quorvel as seen from BINDIR)
+// otherwise. Never the working directory, so a file left where the program happens to
+// be started is never read. Nothing for a name that carries a directory part, or when
+// no regular file is found.
 [[nodiscard]] std::optional<QString> resolveHelpFile(const std::string& bareName);
 
 // Opens the help window on the file's contents page, reusing and raising the window

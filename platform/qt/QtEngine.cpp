@@ -1,18 +1,19 @@
 #include "platform/qt/QtEngine.h"
 
+#include "platform/Failure.h"
+#include "platform/qt/DisplayCheck.h"
 #include "platform/qt/DisplayName.h"
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/SessionCheck.h"
+#include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/XcbPtr.h"
 #include "platform/qt/XcbScreen.h"
 #include "platform/qt/wayland/WaylandScreen.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -34,7 +35,7 @@ void fixOnePixelPerPixel() {
 }
 
 // The root of the screen Qt's windows are on: the screen Qt chose when it opened
-// its connection (from -display or DISPLAY), found through a window of its own
+// its connection (from DISPLAY), found through a window of its own
 // rather than by parsing the display name again.
 xcb_window_t rootWindow(xcb_connection_t* connection) {
     QWindow probe;
@@ -66,6 +67,7 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
 // Queued, so Qt has taken in the event itself before the form looks.
 void XEventWatcher::toForm(std::uint32_t window, void (*what)(QtForm&)) const {
     for (QtForm* form : forms_) {
+        if (!form->hasWindow()) continue; // not built yet: no event can be about it
         QMainWindow& w = form->window();
         if (w.internalWinId() == window)
             QMetaObject::invokeMethod(
@@ -78,17 +80,21 @@ QtEngine::QtEngine(int& argc, char** argv)
           QMetaObject::invokeMethod(app_.get(), wake, Qt::QueuedConnection);
       }) {
     fixOnePixelPerPixel();
-    app_ = std::make_unique<QApplication>(argc, argv);
+    // The program has no options, and the toolkit's own (-platform, -display, -reverse,
+    // -style...) would take it off X11, to another display than DISPLAY names, or mirror
+    // the forms: the toolkit sees the program's name alone.
+    toolkitArgv_[0] = argc > 0 && argv[0] ? argv[0] : toolkitName_.data();
+    {
+        const StartWatch watch;
+        app_ = std::make_unique<QApplication>(toolkitArgc_, toolkitArgv_.data());
+    }
+    auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        throw Failure(notOnX11(QGuiApplication::platformName().toStdString()));
+    connection_ = x11->connection();
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
-    // The toolkit's own texts (message-box buttons, context menus) in Japanese too.
-    translator_ = std::make_unique<QTranslator>();
-    if (translator_->load(QStringLiteral("qtbase_ja"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator_.get());
-    auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
-    connection_ = x11->connection();
     root_ = rootWindow(connection_);
     eventWatcher_ =
         std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
@@ -115,6 +121,7 @@ Screen& QtEngine::screen() {
 int QtEngine::run(Form& startup) {
     if (screenIsUnreadable(connection_, root_)) {
         // Xwayland cannot give the root's pixels: the desktop shares them instead
+        useJapaneseToolkitTexts(); // a message box may name why the sharing failed
         waylandScreen_ = wayland::startScreen(root_);
         if (!waylandScreen_) return 1;
     }

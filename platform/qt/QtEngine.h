@@ -7,11 +7,12 @@
 
 #include <QAbstractNativeEventFilter>
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QApplication;
-class QTranslator;
 struct xcb_connection_t;
 
 namespace platform::qt {
@@ -41,6 +42,8 @@ private:
 // on every display.
 class QtEngine final : public Engine {
 public:
+    // Only the program's name is taken from the command line; a start that cannot reach
+    // X11 throws a Failure whose text is the one line for the user.
     QtEngine(int& argc, char** argv);
     ~QtEngine() override;
 
@@ -58,8 +61,11 @@ public:
     void forget(QtForm* form);
 
 private:
+    // What the toolkit is given as its command line; it keeps referring to it.
+    std::string toolkitName_ = "quorvel";
+    int toolkitArgc_ = 1;
+    std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
-    std::unique_ptr<QTranslator> translator_;
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
     std::unique_ptr<XcbScreen> screen_;

@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <type_traits>
+#include <variant>
 
 namespace platform::qt {
 
@@ -52,9 +53,23 @@ Qt::WindowFlags flagsFor(const FormDesign& d) {
 
 } // namespace
 
+// The window and its controls are built when first needed, so a form that only waits
+// to be shown (the about box) costs the start nothing. Buttons and common dialogs have
+// no widget behind their handlers, so they exist from the start for binding.
 QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), engine_(engine) {
-    build();
+    for (const auto& control : design_.controls) {
+        if (const auto* b = std::get_if<CommandButtonDesign>(&control))
+            buttons_.emplace_back(b->name, std::make_unique<QtButton>());
+        else if (const auto* d = std::get_if<CommonDialogDesign>(&control))
+            dialogs_.emplace_back(d->name, std::make_unique<QtCommonDialog>());
+    }
     engine_.registerForm(this);
+}
+
+FormWindow& QtForm::built() const {
+    // Building changes no state a caller can see, only when the widgets come to exist.
+    if (!window_) const_cast<QtForm*>(this)->build();
+    return *window_;
 }
 
 QtForm::~QtForm() {
@@ -111,12 +126,10 @@ void QtForm::buildControls(QWidget* client) {
                     label->move(pixelsOf(c.rect).topLeft());
                     label->adjustSize(); // a label sizes itself to its text
                     labels_.emplace_back(c.name, std::make_unique<QtLabel>(label));
-                } else if constexpr (std::is_same_v<T, CommonDialogDesign>) {
-                    dialogs_.emplace_back(c.name, std::make_unique<QtCommonDialog>());
                 } else if constexpr (std::is_same_v<T, CommandButtonDesign>) {
                     auto* push = new QPushButton(QString::fromStdString(c.caption), client);
                     push->setGeometry(pixelsOf(c.rect));
-                    auto& b = *buttons_.emplace_back(c.name, std::make_unique<QtButton>()).second;
+                    auto& b = findNamed(buttons_, c.name, design_.name);
                     QObject::connect(
                         push, &QPushButton::clicked, window_.get(), [this, &b, name = c.name] {
                             engine_.gate().deliver(design_.name + "." + name + "_Click", b.Click);
@@ -164,15 +177,16 @@ void QtForm::placeClientArea() {
 // frame only after the window maps and the manager configures it, so its own frame geometry is
 // the bare client area for the first captures.
 QRect QtForm::outer() const {
+    const FormWindow& window = built();
     if (frameDirty_) {
         auto* self = const_cast<QtForm*>(this);
         self->frameDirty_ = false;
-        if (auto reported = frameExtents(engine_.connection(), std::uint32_t(window_->winId()))) {
+        if (auto reported = frameExtents(engine_.connection(), std::uint32_t(window.winId()))) {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
     }
-    return window_->geometry().adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
+    return window.geometry().adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
 }
 
 // Once a frame is known, a hidden window's report is not its frame: managers clear it as they
@@ -222,14 +236,14 @@ double QtForm::Height() const {
 }
 
 int QtForm::WindowState() const {
-    const Qt::WindowStates s = window_->windowState();
+    const Qt::WindowStates s = built().windowState();
     if (s & Qt::WindowMinimized) return vbMinimized;
     if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vbMaximized;
     return vbNormal;
 }
 
 void QtForm::load() {
-    const auto window = std::uint32_t(window_->winId()); // the native window, not yet mapped
+    const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
     requestFrameExtents(engine_.connection(), window);
     learnFrame(kFrameBeforeMap);
@@ -281,12 +295,13 @@ void QtForm::runModal() {
 }
 
 void QtForm::Hide() {
+    if (!window_) return; // never built, never shown
     if (window_->isVisible()) engine_.gate().activity.changed();
     window_->hide();
 }
 
 bool QtForm::Visible() const {
-    return window_->isVisible();
+    return window_ && window_->isVisible();
 }
 
 void QtForm::setVisible(bool visible) {
@@ -308,9 +323,10 @@ void QtForm::close() {
     loaded_ = false;
     shown_ = false;
     lastState_ = -1;
+    if (modalLoop_) modalLoop_->quit();
+    if (!window_) return;
     window_->hide();
     window_->setWindowModality(Qt::NonModal);
-    if (modalLoop_) modalLoop_->quit();
 }
 
 bool QtForm::closeRequested() {
@@ -354,24 +370,28 @@ void QtForm::sizeOrStateMayHaveChanged() {
 }
 
 Timer& QtForm::timer(std::string_view name) {
+    built();
     for (auto& t : timers_)
         if (t->name() == name) return *t;
     throw Failure(design_.name + " has no timer " + std::string(name));
 }
 
 PictureBox& QtForm::pictureBox(std::string_view name) {
+    built();
     for (auto& p : pictures_)
         if (p->name() == name) return *p;
     throw Failure(design_.name + " has no picture box " + std::string(name));
 }
 
 MenuItem& QtForm::menu(std::string_view name) {
+    built();
     return findNamed(menus_, name, design_.name);
 }
 CommandButton& QtForm::button(std::string_view name) {
     return findNamed(buttons_, name, design_.name);
 }
 Label& QtForm::label(std::string_view name) {
+    built();
     return findNamed(labels_, name, design_.name);
 }
 CommonDialog& QtForm::commonDialog(std::string_view name) {

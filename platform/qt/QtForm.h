@@ -58,7 +58,9 @@ public:
     CommonDialog& commonDialog(std::string_view name) override;
 
     [[nodiscard]] const FormDesign& design() const { return design_; }
-    [[nodiscard]] QMainWindow& window() { return *window_; }
+    [[nodiscard]] QMainWindow& window() { return built(); }
+    // Whether the window exists yet: an X event can only be about a window that does.
+    [[nodiscard]] bool hasWindow() const { return window_ != nullptr; }
     // Delivers Form_Resize when the outer size or the state differs from the last one
     // delivered; the window manager's frame arriving counts as a change of size.
     void sizeOrStateMayHaveChanged();
@@ -73,6 +75,7 @@ public:
     void nativeWindowDestroyed();
 
 private:
+    FormWindow& built() const; // building it first if it is not yet
     void build();
     void buildControls(QWidget* client);
     void buildMenus();

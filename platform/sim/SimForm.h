@@ -68,7 +68,9 @@ class SimPictureBox final : public platform::PictureBox {
 public:
     SimPictureBox(const platform::PictureBoxDesign& design, FailurePlan& failures);
     int paints = 0; // changes of the persistent image
-    [[nodiscard]] platform::ConstPixelView pixels() const { return imageView(); }
+    // The persistent image as it stands, read without running an operation (no failure
+    // plan is consulted). Not named pixels(), which the drawing context already is.
+    [[nodiscard]] platform::ConstPixelView persistentImage() const { return imageView(); }
 
 protected:
     void willRun(const char* operation) override;

@@ -8,54 +8,9 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 cpack=${2:-cpack}
-bound=90 # seconds for anything to happen; far above what it takes on a loaded 2-core machine
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-package.XXXXXX")
-program_pid='' wm_pid='' server_pid=''
-
-# A child that has ended stays a zombie until it is waited for, and kill -0 still reaches it.
-ended() {
-    local state
-    state=$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null) || return 0
-    [ "$state" = Z ]
-}
-stop() { # pid: SIGTERM, and SIGKILL if it is still there after the bound
-    local pid=$1 i
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2>/dev/null || true
-    for ((i = 0; i < bound * 10; i++)); do
-        ended "$pid" && break
-        sleep 0.1
-    done
-    ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-    # The window manager before the server it talks to; the server by SIGTERM so that it
-    # takes its socket and lock file with it.
-    stop "$program_pid"
-    stop "$wm_pid"
-    stop "$server_pid"
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp"/*.log; do
-        [ -s "$log" ] && { echo "--- ${log##*/}" >&2; tail -n 40 "$log" >&2; }
-    done
-    exit 1
-}
-
-# Runs the command again and again until it succeeds or the bound has passed.
-eventually() {
-    local deadline=$((SECONDS + bound))
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
+# shellcheck source=session.sh
+. "$(dirname "$0")/session.sh"
 
 # ---- pack what is built; the package lands in the temporary directory, not the build tree
 mkdir "$tmp/out"
@@ -128,76 +83,10 @@ if command -v man >/dev/null; then
 fi
 
 # ---- run the installed program on a private display
-# The program gets a home and a runtime directory of its own, so that what it writes shows.
-home=$tmp/home runtime=$tmp/runtime elsewhere=$tmp/elsewhere
-mkdir -p "$home" "$runtime" "$elsewhere" "$tmp/wm-home"
-chmod 700 "$runtime"
-session_env=(env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8
-    XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
-    XDG_RUNTIME_DIR="$runtime" XAUTHORITY="$home/.Xauthority" DBUS_SESSION_BUS_ADDRESS=disabled:
-    QT_QPA_PLATFORM=xcb)
-
-# -displayfd: the server picks a free display and writes its number once it listens.
-# -noreset: it would otherwise reset whenever its last client leaves.
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$tmp/display" \
-    >"$tmp/xvfb.log" 2>&1 &
-server_pid=$!
-eventually grep -q '^[0-9][0-9]*$' "$tmp/display" || fail "Xvfb did not come up"
-display=:$(head -n 1 "$tmp/display")
-x() { "${session_env[@]}" DISPLAY="$display" "$@"; }
-
-# openbox runs its --startup command only once it manages windows. It keeps a log in its
-# home, which is not the program's.
-x HOME="$tmp/wm-home" XDG_CACHE_HOME="$tmp/wm-home/.cache" XDG_CONFIG_HOME="$tmp/wm-home/.config" \
-    openbox --sm-disable --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-wm_pid=$!
-eventually test -e "$tmp/wm-ready" || fail "openbox did not come up"
-
-# From a directory that has nothing to do with the package: what the program finds, it
-# must find from its own place in the tree.
-(cd "$elsewhere" && exec "${session_env[@]}" DISPLAY="$display" "$root/usr/bin/quorvel") \
-    >"$tmp/quorvel.log" 2>&1 &
-program_pid=$!
-
-window() { # the first mapped window whose name matches
-    local ids
-    ids=$(x xdotool search --onlyvisible --name "$1") && [ -n "$ids" ] || return 1
-    echo "${ids%%$'\n'*}"
-}
-activate() { # windowactivate --sync waits for good if the window manager never obliges
-    timeout "$bound" "${session_env[@]}" DISPLAY="$display" xdotool windowactivate --sync "$1"
-}
-eventually window '^Quorvel$' || fail "the main window did not appear"
-main=$(window '^Quorvel$')
-
-# Either the help window, or the program's message box (also named Quorvel) saying it
-# could not find or read the help file.
-help_or_complaint() {
-    window '^Quorvel ヘルプ$' && return 0
-    local ids
-    ids=$(x xdotool search --onlyvisible --name '^Quorvel$') || return 1
-    grep -vxF "$main" <<<"$ids" | grep -q .
-}
-# The menu has to be open before its item's key arrives; a press that came too early is
-# undone with Escape and the whole sequence tried again.
-for attempt in 1 2; do
-    activate "$main" || fail "the main window could not be activated"
-    x xdotool key alt+h
-    x xdotool key h
-    eventually help_or_complaint && break
-    [ "$attempt" -lt 2 ] || fail "ヘルプ > トピックの検索 did not open the help window"
-    x xdotool key Escape Escape
-done
-window '^Quorvel ヘルプ$' >/dev/null || fail "the program did not find its installed help file"
-
-# Closed as a person would: the window manager's close on the main window.
-activate "$main" || fail "the main window could not be activated to close it"
-x xdotool key alt+F4
-eventually ended "$program_pid" || fail "the program did not end when its main window closed"
-status=0
-wait "$program_pid" || status=$?
-program_pid=''
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+start_session
+start_program "$root/usr/bin/quorvel"
+open_help
+close_program
 
 # ---- it writes no files: its tree is as installed, and nothing came where it was started,
 # nor in its home or runtime directory

@@ -58,8 +58,8 @@ inline void expectSameWorld(Desktop& a, Desktop& b) {
 
 inline void expectSamePixels(Desktop& a, Desktop& b) {
     for (const char* box : {"Picture1", "Picture2"})
-        ASSERT_EQ(hashOf(a.form1().simPictureBox(box).pixels()),
-                  hashOf(b.form1().simPictureBox(box).pixels()));
+        ASSERT_EQ(hashOf(a.form1().simPictureBox(box).persistentImage()),
+                  hashOf(b.form1().simPictureBox(box).persistentImage()));
     const auto& pa = a.sim.simClipboard().picture;
     const auto& pb = b.sim.simClipboard().picture;
     ASSERT_EQ(pa.has_value(), pb.has_value());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 
 using namespace quorvel::e2e;
 
@@ -23,6 +24,57 @@ std::string nameOf(const ::testing::TestParamInfo<Absent>& info) {
     return info.param.name;
 }
 
+// A start with options the toolkit would otherwise act on: what the program is called
+// with, as a shell's words after its name ("$DISPLAY" is the session's display).
+struct Ignored {
+    std::string name;
+    std::string arguments;
+    Environment env;
+    XSessionOptions session;
+};
+
+void PrintTo(const Ignored& ignored, std::ostream* os) {
+    *os << ignored.name;
+}
+
+std::string ignoredName(const ::testing::TestParamInfo<Ignored>& info) {
+    return info.param.name;
+}
+
+XSessionOptions withASecondScreen() {
+    XSessionOptions options;
+    options.extraXvfbArgs = {"-screen", "1", "640x480x24"};
+    return options;
+}
+
+const std::string kIgnoredNote =
+    "quorvel: 引数は使いません (Quorvel takes no arguments; they are ignored)\n";
+
+// Pixels of the menu bar's band that differ from their row's background, in the left
+// and the right third: the menus stand at the left unless the forms have been mirrored.
+std::pair<int, int> menuInkLeftAndRight(const RunningQuorvel& q) {
+    const Rect client = clientRect(q.x(), q.main);
+    const Image shown = readRoot(q.x(), {client.x, client.y, client.width,
+                                         q.centralArea().y - client.y});
+    int left = 0;
+    int right = 0;
+    for (int row = 0; row < shown.height(); ++row) {
+        std::map<std::uint32_t, int> counts;
+        for (int column = 0; column < shown.width(); ++column)
+            ++counts[shown.at(column, row)];
+        const std::uint32_t background =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        for (int column = 0; column < shown.width(); ++column) {
+            if (shown.at(column, row) == background) continue;
+            if (column < shown.width() / 3) ++left;
+            if (column >= shown.width() * 2 / 3) ++right;
+        }
+    }
+    return {left, right};
+}
+
 std::string signalName(const ::testing::TestParamInfo<int>& info) {
     return info.param == SIGKILL ? "Killed" : "Terminated";
 }
@@ -31,7 +83,8 @@ std::string signalName(const ::testing::TestParamInfo<int>& info) {
 
 class WithoutADisplay : public ::testing::TestWithParam<Absent> {};
 
-// Refused before the toolkit starts, so the message is ours and nothing is left behind.
+// The toolkit's own complaint and abort give way to one line of ours; asking for another
+// platform makes no difference.
 TEST_P(WithoutADisplay, OneLineOnStderrAndExitCodeOne) {
     const Absent& c = GetParam();
     if (c.env.count("DISPLAY") && tryConnect(c.env.at("DISPLAY")))
@@ -39,7 +92,8 @@ TEST_P(WithoutADisplay, OneLineOnStderrAndExitCodeOne) {
     Process app(c.args, c.env);
     const std::optional<int> code = app.waitExit(kPatience);
     ASSERT_TRUE(code) << "still running without a display";
-    const std::string err = app.stderrText();
+    std::string err = app.stderrText();
+    if (err.rfind(kIgnoredNote, 0) == 0) err.erase(0, kIgnoredNote.size());
     EXPECT_EQ(*code, 1) << (*code < 0 ? "killed by a signal" : "") << "\n" << err;
     ASSERT_FALSE(err.empty()) << "nothing said";
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -52,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WithoutADisplay,
     ::testing::Values(Absent{"Unset", {"env", "-u", "DISPLAY", QUORVEL_BINARY}, {}, "DISPLAY"},
                       Absent{"Empty", {QUORVEL_BINARY}, {{"DISPLAY", ""}}, "DISPLAY"},
-                      Absent{"NoServerThere", {QUORVEL_BINARY}, {{"DISPLAY", ":4242"}}, ":4242"}),
+                      Absent{"NoServerThere", {QUORVEL_BINARY}, {{"DISPLAY", ":4242"}}, ":4242"},
+                      Absent{"NoServerThereAndAnotherPlatformAsked",
+                             {QUORVEL_BINARY, "-platform", "offscreen"},
+                             {{"DISPLAY", ":4242"}},
+                             ":4242"}),
     nameOf);
 
 class ServerGoes : public ::testing::TestWithParam<int> {};
@@ -94,3 +152,44 @@ TEST(ProgramKilled, LeavesNoSharedMemoryOnceTheServerLetsGo) {
     EXPECT_TRUE(waitUntil([&] { return segmentsOf(program).empty(); }, kPatience))
         << describe(segmentsOf(program));
 }
+
+class IgnoredArguments : public ::testing::TestWithParam<Ignored> {};
+
+// The toolkit never sees them: no other platform (which has no X connection to read the
+// screen through, and crashed the start), no other display or screen than the one
+// read, no mirrored forms. The windows come as they always do and one line says why
+// the arguments made no difference.
+TEST_P(IgnoredArguments, TheWindowsComeAsUsualAndOneLineSaysSo) {
+    const Ignored& c = GetParam();
+    const TempDir scripts;
+    RunOptions options;
+    options.session = c.session;
+    options.env = c.env;
+    options.binary = writeScript(scripts.path(), "start",
+                                 "exec " + shellQuoted(QUORVEL_BINARY) + " " + c.arguments);
+    RunningQuorvel q(std::move(options));
+    const Comparison view = q.waitForViewOfBlock();
+    EXPECT_TRUE(view.matches()) << view.describe() << "\n" << q.output();
+    EXPECT_EQ(clientRect(q.x(), q.lens), (Rect{358, 36, 49, 43})) << "not at its start place";
+    const auto [left, right] = menuInkLeftAndRight(q);
+    EXPECT_GT(left, 0) << "no menu at the left of the menu bar";
+    EXPECT_EQ(right, 0) << "the menu bar is mirrored";
+    const std::string err = q.process->stderrText();
+    const std::string note = c.arguments.empty() ? "" : kIgnoredNote;
+    EXPECT_EQ(err.substr(0, note.size()), note) << err;
+    EXPECT_EQ(err.find(kIgnoredNote, note.size()), std::string::npos) << err;
+    EXPECT_TRUE(q.process->running()) << q.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IgnoredArguments,
+    ::testing::Values(Ignored{"PlatformOffscreen", "-platform offscreen", {}, {}},
+                      Ignored{"PlatformMinimal", "-platform minimal", {}, {}},
+                      Ignored{"Reverse", "-reverse", {}, {}},
+                      Ignored{"OtherScreen", "-display \"${DISPLAY%.*}.1\"", {},
+                              withASecondScreen()},
+                      Ignored{"Help", "--help", {}, {}},
+                      Ignored{"FileName", "picture.png", {}, {}},
+                      Ignored{"PlatformOffscreenInTheEnvironment", "",
+                              {{"QT_QPA_PLATFORM", "offscreen"}}, {}}),
+    ignoredName);
