@@ -16,32 +16,45 @@ int sizeFrom(double pixels, const std::string& what) {
 
 } // namespace
 
-PictureBox::PictureBox(std::string name, int width, int height, Pixel backColor)
-    : name_(std::move(name)), backColor_(backColor), image_(width, height, backColor) {}
+PictureBox::PictureBox(std::string name, int width, int height, Pixel backColor,
+                       ImageAllocator allocate)
+    : name_(std::move(name)), backColor_(backColor), allocate_(std::move(allocate)),
+      image_(made(width, height)), view_(image_->view()) {}
+
+std::unique_ptr<ImageStorage> PictureBox::made(int width, int height) const {
+    checkImageSize(width, height);
+    std::unique_ptr<ImageStorage> image = allocate_(width, height);
+    fillRect(image->view(), {0, 0, width, height}, backColor_);
+    return image;
+}
 
 int PictureBox::Width() const {
     const_cast<PictureBox*>(this)->willRun("Width");
-    return image_.width();
+    return view_.width;
 }
 
 int PictureBox::Height() const {
     const_cast<PictureBox*>(this)->willRun("Height");
-    return image_.height();
+    return view_.height;
 }
 
 void PictureBox::setWidth(double pixels) {
     willRun("setWidth");
-    resizeTo(sizeFrom(pixels, name_ + ".Width"), image_.height());
+    resizeTo(sizeFrom(pixels, name_ + ".Width"), view_.height);
 }
 
 void PictureBox::setHeight(double pixels) {
     willRun("setHeight");
-    resizeTo(image_.width(), sizeFrom(pixels, name_ + ".Height"));
+    resizeTo(view_.width, sizeFrom(pixels, name_ + ".Height"));
 }
 
 void PictureBox::resizeTo(int width, int height) {
-    if (width == image_.width() && height == image_.height()) return;
-    image_.resize(width, height, backColor_);
+    if (width == view_.width && height == view_.height) return;
+    std::unique_ptr<ImageStorage> next = made(width, height);
+    const PixelView nextView = next->view();
+    copyOverlap(view_, nextView);
+    image_ = std::move(next);
+    view_ = nextView;
     resized();
 }
 
@@ -52,15 +65,15 @@ DrawingContext& PictureBox::hDC() {
 
 ConstPixelView PictureBox::Image() const {
     const_cast<PictureBox*>(this)->willRun("Image");
-    return image_.view();
+    return view_;
 }
 
 void PictureBox::setPicture(const Bitmap* picture) {
     willRun("setPicture");
-    image_.fill(backColor_);
+    fillRect(view_, {0, 0, view_.width, view_.height}, backColor_);
     if (picture)
-        stretchNearest(picture->view(), image_.view(), {0, 0, picture->width(), picture->height()});
-    changed({0, 0, image_.width(), image_.height()});
+        stretchNearest(picture->view(), view_, {0, 0, picture->width(), picture->height()});
+    changed({0, 0, view_.width, view_.height});
 }
 
 void PictureBox::PaintPicture(ConstPixelView picture, double x, double y, double width,
@@ -69,7 +82,7 @@ void PictureBox::PaintPicture(ConstPixelView picture, double x, double y, double
     const Rect destination{toInt32(x), toInt32(y), toInt32(width), toInt32(height)};
     if (destination.width < 0 || destination.height < 0)
         throw Failure("mirrored PaintPicture is not supported");
-    const Rect area = stretchNearest(picture, image_.view(), destination);
+    const Rect area = stretchNearest(picture, view_, destination);
     if (!area.empty()) changed(area);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Pixels.h"
 
 #include "platform/Failure.h"
+#include "platform/ImageStorage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,45 +20,49 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-namespace {
-
 // An image is refused, as a Failure the caller's guard already handles, when its
 // bytes are more than a row offset can reach or than the memory can hold: a huge
 // window must not end the program from inside the toolkit's event loop.
-std::vector<Pixel> storageFor(int width, int height, Pixel fill) {
-    const auto refuse = [&](const char* why) {
-        return Failure("cannot hold a " + std::to_string(width) + " x " + std::to_string(height) +
-                       " image: " + why);
-    };
-    if (width < 0 || height < 0) throw refuse("a negative size");
+Failure imageRefused(int width, int height, const char* why) {
+    return Failure("cannot hold a " + std::to_string(width) + " x " + std::to_string(height) +
+                   " image: " + why);
+}
+
+void checkImageSize(int width, int height) {
+    if (width < 0 || height < 0) throw imageRefused(width, height, "a negative size");
     constexpr auto kMaxPixels = std::uintmax_t(PTRDIFF_MAX) / sizeof(Pixel);
     if (height != 0 && std::uintmax_t(width) > kMaxPixels / std::uintmax_t(height))
-        throw refuse("more bytes than an address reaches");
+        throw imageRefused(width, height, "more bytes than an address reaches");
+}
+
+namespace {
+
+std::vector<Pixel> storageFor(int width, int height, Pixel fill) {
+    checkImageSize(width, height);
     try {
         return std::vector<Pixel>(std::size_t(width) * std::size_t(height), fill);
     } catch (const std::bad_alloc&) {
-        throw refuse("out of memory");
+        throw imageRefused(width, height, "out of memory");
     }
 }
 
+class PlainImage final : public ImageStorage {
+public:
+    PlainImage(int width, int height) : bitmap_(width, height, 0) {}
+    PixelView view() override { return bitmap_.view(); }
+
+private:
+    Bitmap bitmap_;
+};
+
 } // namespace
+
+std::unique_ptr<ImageStorage> plainImage(int width, int height) {
+    return std::make_unique<PlainImage>(width, height);
+}
 
 Bitmap::Bitmap(int width, int height, Pixel fill)
     : width_(width), height_(height), pixels_(storageFor(width, height, fill)) {}
-
-// The old image stays whole when the new one cannot be had.
-void Bitmap::resize(int width, int height, Pixel fill) {
-    if (width == width_ && height == height_) return;
-    std::vector<Pixel> next = storageFor(width, height, fill);
-    const int w = std::min(width, width_);
-    const int h = w > 0 ? std::min(height, height_) : 0; // an empty image has no storage
-    for (int y = 0; y < h; ++y)
-        std::memcpy(next.data() + std::size_t(y) * width, pixels_.data() + std::size_t(y) * width_,
-                    std::size_t(w) * sizeof(Pixel));
-    pixels_ = std::move(next);
-    width_ = width;
-    height_ = height;
-}
 
 void Bitmap::fill(Pixel colour) {
     std::fill(pixels_.begin(), pixels_.end(), colour);
@@ -65,10 +70,16 @@ void Bitmap::fill(Pixel colour) {
 
 Bitmap Bitmap::copyOf(ConstPixelView source) {
     Bitmap copy(source.width, source.height, 0);
-    for (int y = 0; source.width > 0 && y < source.height; ++y)
-        std::memcpy(copy.pixels_.data() + std::size_t(y) * source.width, source.row(y),
-                    std::size_t(source.width) * sizeof(Pixel));
+    copyOverlap(source, copy.view());
     return copy;
+}
+
+void copyOverlap(ConstPixelView source, PixelView target) {
+    const int w = std::min(source.width, target.width);
+    const int h =
+        w > 0 ? std::min(source.height, target.height) : 0; // an empty image has no storage
+    for (int y = 0; y < h; ++y)
+        std::memcpy(target.row(y), source.row(y), std::size_t(w) * sizeof(Pixel));
 }
 
 void fillRect(PixelView target, Rect area, Pixel colour) {

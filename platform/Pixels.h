@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Color.h"
+#include "platform/Failure.h"
 
 #include <cstddef>
 #include <vector>
@@ -49,10 +50,10 @@ struct ConstPixelView {
     [[nodiscard]] Pixel at(int x, int y) const { return row(y)[x]; }
 };
 
-// An owned, tightly packed image: the persistent image of a picture area, a
-// picture resource, a copy on the clipboard. A size it cannot hold (negative, or
-// more than an address reaches or the memory gives) throws Failure and, in a
-// resize, leaves the image as it was.
+// An owned, tightly packed image: the persistent image of a picture area (unless
+// its backend gives storage of its own), a picture resource, a copy on the
+// clipboard. A size it cannot hold (negative, or more than an address reaches or
+// the memory gives) throws Failure.
 class Bitmap {
 public:
     Bitmap() = default;
@@ -64,8 +65,6 @@ public:
     [[nodiscard]] ConstPixelView view() const { return {pixels_.data(), width_, height_, width_}; }
     [[nodiscard]] Pixel at(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
 
-    // Keeps the overlapping top-left part; new area gets the fill colour.
-    void resize(int width, int height, Pixel fill);
     void fill(Pixel colour);
 
     static Bitmap copyOf(ConstPixelView source);
@@ -77,5 +76,12 @@ private:
 };
 
 void fillRect(PixelView target, Rect area, Pixel colour);
+// Copies the top-left part the two images have in common.
+void copyOverlap(ConstPixelView source, PixelView target);
+
+// Refuses, with a Failure, a size no image can hold: negative, or more bytes than a row
+// offset reaches.
+void checkImageSize(int width, int height);
+[[nodiscard]] Failure imageRefused(int width, int height, const char* why);
 
 } // namespace platform

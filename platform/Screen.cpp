@@ -40,9 +40,13 @@ void Screen::BitBlt(DrawingContext& dest, int x, int y, int width, int height, c
     const PixelView target = dest.pixels();
     const Rect into = intersect({x, y, width, height}, {0, 0, target.width, target.height});
     if (into.empty()) return;
-    const PixelView part{target.row(into.y) + into.x, into.width, into.height, target.stride};
-    read({sx + (into.x - x), sy + (into.y - y), into.width, into.height}, part);
+    readInto({sx + (into.x - x), sy + (into.y - y), into.width, into.height}, dest.storage(), into);
     dest.drawn(into);
+}
+
+void Screen::readInto(Rect area, ImageStorage& image, Rect into) {
+    const PixelView target = image.view();
+    read(area, {target.row(into.y) + into.x, into.width, into.height, target.stride});
 }
 
 } // namespace platform

@@ -51,6 +51,10 @@ protected:
     virtual void release(HWND window, HDC dc) = 0;
     // Fills `target` with the screen pixels of `area`, black beyond the screen.
     virtual void read(Rect area, PixelView target) = 0;
+    // Fills the part `into` of the image with the screen pixels of `area` (the same
+    // size); a backend that can write into the image's storage by its own calls does
+    // so here, the others read into its pixels.
+    virtual void readInto(Rect area, ImageStorage& image, Rect into);
 
 private:
     friend class ScreenDC;

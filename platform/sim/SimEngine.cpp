@@ -5,10 +5,15 @@
 namespace sim {
 
 // The simulated desktop has no event being dispatched while a handler runs, so a
-// wake happens at once.
+// wake happens at once unless a test runs it as a backend's event loop would.
 SimEngine::SimEngine()
     : screen_(failures), clipboard_(failures),
-      timers_(gate_, [](const std::function<void()>& wake) { wake(); }) {
+      timers_(gate_, [this](const std::function<void()>& wake) {
+          if (postWake)
+              postWake(wake);
+          else
+              wake();
+      }) {
     timers_.sleepWhenIdle = false;
     // A changed failure condition is a change of the world a tick looks at.
     failures.onChange = [this] { gate_.activity.changed(); };
@@ -37,8 +42,9 @@ void SimEngine::advance(int ms) {
     for (int i = 0; i < ms && !gate_.ended(); ++i) {
         ++now_;
         for (std::size_t f = 0; f < forms_.size(); ++f) { // a tick may load another form
-            for (auto& t : forms_[f]->timers) {
-                if (t->due < 0 || now_ < t->due) continue;
+            for (auto& timer : forms_[f]->timers) {
+                auto* t = dynamic_cast<SimTimer*>(timer.get());
+                if (!t || t->due < 0 || now_ < t->due) continue;
                 t->due += t->Interval(); // a sleeping timer keeps its beat
                 if (t->asleep()) continue;
                 ++ticksDelivered;

@@ -8,6 +8,9 @@
 #include "platform/sim/SimForm.h"
 #include "platform/sim/SimScreen.h"
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -37,6 +40,13 @@ public:
 
     // Off here unless a test turns it on: every tick is delivered.
     platform::SleepingTimers& sleepingTimers() { return timers_; }
+    // A backend's own timers in place of the simulated ones, for a test that runs the
+    // program on that backend's timer plumbing; advance() ticks only simulated timers.
+    using TimerFactory = std::function<std::unique_ptr<platform::SleepingTimer>(
+        platform::SleepingTimers&, const std::string& form, const platform::TimerDesign&)>;
+    TimerFactory timerFactory;
+    // How a wake is run; unset, at once (nothing is being dispatched while a handler runs).
+    platform::SleepingTimers::Post postWake;
     [[nodiscard]] const long long& clock() const { return now_; }
     long long ticksDelivered = 0;
 

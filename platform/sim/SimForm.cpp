@@ -34,8 +34,11 @@ SimForm::SimForm(const platform::FormDesign& design, SimEngine& engine)
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
                 if constexpr (std::is_same_v<T, platform::TimerDesign>)
-                    timers.push_back(std::make_unique<SimTimer>(
-                        engine.sleepingTimers(), engine.clock(), design.name, c.name, c.interval));
+                    timers.push_back(
+                        engine.timerFactory
+                            ? engine.timerFactory(engine.sleepingTimers(), design.name, c)
+                            : std::make_unique<SimTimer>(engine.sleepingTimers(), engine.clock(),
+                                                         design.name, c.name, c.interval));
                 else if constexpr (std::is_same_v<T, platform::PictureBoxDesign>)
                     pictures_.emplace_back(c.name,
                                            std::make_unique<SimPictureBox>(c, engine.failures));

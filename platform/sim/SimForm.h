@@ -127,7 +127,7 @@ public:
     [[nodiscard]] bool modal() const { return modal_; }
     [[nodiscard]] const platform::FormDesign& design() const { return design_; }
     [[nodiscard]] SimPictureBox& simPictureBox(std::string_view name);
-    std::vector<std::unique_ptr<SimTimer>> timers;
+    std::vector<std::unique_ptr<platform::SleepingTimer>> timers;
     int showCalls = 0;
     int hideCalls = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Units.h"
+#include "platform/win32/DibImage.h"
 #include "platform/win32/Resources.h"
 
 namespace platform::win32 {
@@ -48,7 +49,8 @@ void Win32PictureBox::registerClass(HINSTANCE instance) {
 
 Win32PictureBox::Win32PictureBox(const PictureBoxDesign& design, HWND parent)
     : PictureBox(design.name, toInt32(design.rect.width / kTwipsPerPixel),
-                 toInt32(design.rect.height / kTwipsPerPixel), toPixel(design.backColor)) {
+                 toInt32(design.rect.height / kTwipsPerPixel), toPixel(design.backColor),
+                 DibImage::make) {
     const RECT r = pixelsOf(design.rect);
     window_.reset(CreateWindowExW(0, kPictureClass, nullptr,
                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,

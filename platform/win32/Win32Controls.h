@@ -12,19 +12,41 @@
 
 namespace platform::win32 {
 
+// Where a form's timers are set and killed: SetTimer and KillTimer on its window,
+// or in a test a message loop of the test's own that delivers the WM_TIMERs.
+class WindowTimers {
+public:
+    virtual ~WindowTimers() = default;
+    // Sets the timer anew: its first WM_TIMER comes one period from now.
+    virtual void set(UINT_PTR id, UINT milliseconds) = 0;
+    virtual void kill(UINT_PTR id) = 0;
+};
+
+class SystemTimers final : public WindowTimers {
+public:
+    explicit SystemTimers(HWND window) : window_(window) {}
+    void set(UINT_PTR id, UINT milliseconds) override {
+        SetTimer(window_, id, milliseconds, nullptr);
+    }
+    void kill(UINT_PTR id) override { KillTimer(window_, id); }
+
+private:
+    HWND window_;
+};
+
 // A form's timer on SetTimer, which the sleeping rule kills and sets again.
 class Win32Timer final : public SleepingTimer {
 public:
     Win32Timer(SleepingTimers& timers, const std::string& form, const TimerDesign& design,
-               HWND window, UINT_PTR id)
-        : SleepingTimer(timers, form, design.name), window_(window), id_(id),
+               WindowTimers& native, UINT_PTR id)
+        : SleepingTimer(timers, form, design.name), native_(native), id_(id),
           interval_(design.interval) {}
     [[nodiscard]] int Interval() const override { return interval_; }
     [[nodiscard]] UINT_PTR id() const { return id_; }
 
 protected:
-    void startNative() override { SetTimer(window_, id_, UINT(interval_), nullptr); }
-    void stopNative() override { KillTimer(window_, id_); }
+    void startNative() override { native_.set(id_, UINT(interval_)); }
+    void stopNative() override { native_.kill(id_); }
     // A woken timer ticks at once, not one interval later: Windows makes that interval
     // at least 10 ms, long enough for a minimise and a restore to come and go unseen.
     void wakeNative() override {
@@ -33,7 +55,7 @@ protected:
     }
 
 private:
-    HWND window_;
+    WindowTimers& native_;
     UINT_PTR id_;
     int interval_;
 };

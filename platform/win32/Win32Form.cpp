@@ -115,8 +115,9 @@ void Win32Form::buildControl(const ControlDesign& control, std::vector<Win32Pict
         [&](const auto& c) {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, TimerDesign>) {
+                if (!systemTimers_) systemTimers_ = std::make_unique<SystemTimers>(window_.get());
                 timers_.push_back(std::make_unique<Win32Timer>(engine_.sleepingTimers(),
-                                                               design_.name, c, window_.get(),
+                                                               design_.name, c, *systemTimers_,
                                                                UINT_PTR(timers_.size() + 1)));
             } else if constexpr (std::is_same_v<T, PictureBoxDesign>) {
                 pictures_.push_back(std::make_unique<Win32PictureBox>(c, window_.get()));

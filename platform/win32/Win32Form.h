@@ -91,6 +91,7 @@ private:
     std::vector<HWND> disabledByModal_;
     SIZE lastSize_{-1, -1};
     int lastState_ = -1;
+    std::unique_ptr<SystemTimers> systemTimers_; // the window's, once it is made
     std::vector<std::unique_ptr<Win32Timer>> timers_;
     std::vector<std::unique_ptr<Win32PictureBox>> pictures_;
     std::vector<DrawnImage> images_;

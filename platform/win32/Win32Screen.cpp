@@ -1,19 +1,13 @@
 #include "platform/win32/Win32Screen.h"
 
 #include "platform/Failure.h"
-
-#include <algorithm>
-#include <cstring>
+#include "platform/win32/DibImage.h"
 
 namespace platform::win32 {
 
 Rect virtualScreen() {
     return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-Win32Screen::Win32Screen() : memory_(CreateCompatibleDC(nullptr)) {
-    if (!memory_) throw Failure("CreateCompatibleDC failed");
 }
 
 platform::HWND Win32Screen::GetDesktopWindow() {
@@ -30,46 +24,35 @@ platform::HDC Win32Screen::acquire(platform::HWND window) {
 void Win32Screen::release(platform::HWND window, platform::HDC dc) {
     const auto handle = reinterpret_cast<::HDC>(dc);
     if (handle == current_) current_ = nullptr;
-    if (!::ReleaseDC(reinterpret_cast<::HWND>(window), handle))
-        throw Failure("ReleaseDC failed");
+    if (!::ReleaseDC(reinterpret_cast<::HWND>(window), handle)) throw Failure("ReleaseDC failed");
 }
 
-void Win32Screen::ensureSection(int width, int height) {
-    if (section_ && width <= sectionWidth_ && height <= sectionHeight_) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top-down, row for row as the buffer keeps it
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    BitmapPtr made(CreateDIBSection(memory_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!made) throw Failure("CreateDIBSection failed");
-    SelectObject(memory_.get(), made.get()); // the section stays selected while it lives
-    section_ = std::move(made);
-    bits_ = bits;
-    sectionWidth_ = width;
-    sectionHeight_ = height;
+// Only a picture area's own section is read into: a copy from elsewhere is what this
+// backend does without.
+void Win32Screen::read(Rect /*area*/, PixelView /*target*/) {
+    throw Failure("the screen is read only into a picture area's DIB section");
 }
 
-void Win32Screen::read(Rect area, PixelView target) {
+void Win32Screen::readInto(Rect area, ImageStorage& image, Rect into) {
+    auto* dib = dynamic_cast<DibImage*>(&image);
+    if (!dib) {
+        Screen::readInto(area, image, into); // refused by read
+        return;
+    }
     if (!current_) throw Failure("BitBlt without a screen context");
-    for (int y = 0; y < target.height; ++y)
-        std::fill_n(target.row(y), target.width, kBlack);
+    const PixelView target = dib->view();
     const Rect on = intersect(area, virtualScreen());
+    if (on != area) fillRect(target, into, kBlack);
     if (on.empty()) return;
-    ensureSection(on.width, on.height);
-    if (!::BitBlt(memory_.get(), 0, 0, on.width, on.height, current_, on.x, on.y, SRCCOPY))
+    const Rect to{into.x + (on.x - area.x), into.y + (on.y - area.y), on.width, on.height};
+    if (!::BitBlt(dib->dc(), to.x, to.y, to.width, to.height, current_, on.x, on.y, SRCCOPY))
         throw Failure("BitBlt from the screen failed");
     GdiFlush(); // the section's memory holds the pixels only once GDI is done
-    const auto* source = static_cast<const Pixel*>(bits_);
-    for (int y = 0; y < on.height; ++y) {
-        const Pixel* from = source + std::ptrdiff_t(y) * sectionWidth_;
-        Pixel* to = target.row(on.y - area.y + y) + (on.x - area.x);
-        // a 32-bit DIB leaves the fourth byte zero; the buffer's pixels are opaque
-        for (int x = 0; x < on.width; ++x)
-            to[x] = from[x] | kBlack;
+    // a 32-bit DIB leaves the fourth byte zero; the buffer's pixels are opaque
+    for (int y = to.y; y < to.bottom(); ++y) {
+        Pixel* row = target.row(y) + to.x;
+        for (int x = 0; x < to.width; ++x)
+            row[x] |= kBlack;
     }
 }
 
