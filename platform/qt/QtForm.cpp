@@ -260,15 +260,18 @@ void QtForm::Show(int modal) {
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
+    const bool minimised = window_->windowState() & Qt::WindowMinimized;
+    const bool maps = !window_->isVisible() || minimised; // else showing changes nothing
     if (!window_->isVisible()) engine_.gate().activity.changed();
     // A form outside the task bar that something minimised has no way back but this: it is
     // shown in its normal state, or the manager would map it iconic again.
-    if (!design_.showInTaskbar && (window_->windowState() & Qt::WindowMinimized))
+    if (!design_.showInTaskbar && minimised)
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     // Shown without an owner, as the design says, so no manager minimises it with the main
-    // window; its guard hides it then.
-    if (design_.border == BorderStyle::FixedToolWindow)
+    // window; its guard hides it then. The toolkit names an owner as it maps the window, so
+    // the capture that shows an already visible lens sends nothing.
+    if (maps && design_.border == BorderStyle::FixedToolWindow)
         dropTransientFor(engine_.connection(), std::uint32_t(window_->winId()));
     if (!shown_) {
         shown_ = true;
