@@ -10,4 +10,9 @@ std::string displayNameOf(void* xlibDisplay) {
     return name ? name : "";
 }
 
+std::uint32_t defaultRootOf(void* xlibDisplay) {
+    if (!xlibDisplay) return 0;
+    return std::uint32_t(DefaultRootWindow(static_cast<Display*>(xlibDisplay)));
+}
+
 } // namespace platform::qt

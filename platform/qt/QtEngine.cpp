@@ -35,9 +35,10 @@ void fixOnePixelPerPixel() {
 }
 
 // The root of the screen Qt's windows are on: the screen Qt chose when it opened
-// its connection (from DISPLAY), found through a window of its own
-// rather than by parsing the display name again.
-xcb_window_t rootWindow(xcb_connection_t* connection) {
+// its connection (from DISPLAY), as its Xlib display keeps it, or else found through
+// a window of its own; never by parsing the display name again.
+xcb_window_t rootWindow(xcb_connection_t* connection, void* xlibDisplay) {
+    if (const std::uint32_t root = defaultRootOf(xlibDisplay)) return root;
     QWindow probe;
     probe.create();
     XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(
@@ -95,7 +96,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
-    root_ = rootWindow(connection_);
+    root_ = rootWindow(connection_, x11->display());
     eventWatcher_ =
         std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());
