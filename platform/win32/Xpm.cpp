@@ -12,11 +12,11 @@ namespace platform::win32 {
 
 namespace {
 
-Pixel colourOf(const char* spec) {
-    if (std::strcmp(spec, "None") == 0) return kTransparent;
-    if (spec[0] != '#' || std::strlen(spec) != 7) throw Failure("XPM colour not #RRGGBB");
+Pixel colourOf(const char* text) {
+    if (std::strcmp(text, "None") == 0) return kTransparent;
+    if (text[0] != '#' || std::strlen(text) != 7) throw Failure("XPM colour not #RRGGBB");
     char* end = nullptr;
-    const unsigned long rgb = std::strtoul(spec + 1, &end, 16);
+    const unsigned long rgb = std::strtoul(text + 1, &end, 16);
     if (*end != '\0') throw Failure("XPM colour not hexadecimal");
     return 0xFF000000u | Pixel(rgb);
 }
