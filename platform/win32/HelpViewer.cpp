@@ -80,13 +80,8 @@ std::optional<std::filesystem::path> resolveHelpFile(const std::string& bareName
 }
 
 void HelpViewer::registerClass(HINSTANCE instance) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = helpProc;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    WNDCLASSEXW cls = windowClass(instance, helpProc, kHelpClass);
     cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    cls.lpszClassName = kHelpClass;
     cls.hIcon = programIcon(GetSystemMetrics(SM_CXICON));
     cls.hIconSm = programIcon(GetSystemMetrics(SM_CXSMICON));
     RegisterClassExW(&cls);

@@ -38,12 +38,7 @@ RECT pixelsOf(const TwipsRect& r) {
 }
 
 void Win32PictureBox::registerClass(HINSTANCE instance) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = pictureProc;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.lpszClassName = kPictureClass;
+    const WNDCLASSEXW cls = windowClass(instance, pictureProc, kPictureClass);
     if (!RegisterClassExW(&cls)) throw Failure("RegisterClassExW of the picture area failed");
 }
 

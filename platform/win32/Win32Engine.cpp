@@ -28,11 +28,7 @@ LRESULT CALLBACK hiddenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void registerHiddenClass(HINSTANCE instance) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = hiddenProc;
-    cls.hInstance = instance;
-    cls.lpszClassName = kHiddenClass;
+    const WNDCLASSEXW cls = windowClass(instance, hiddenProc, kHiddenClass);
     if (!RegisterClassExW(&cls)) throw Failure("RegisterClassExW of the engine failed");
 }
 

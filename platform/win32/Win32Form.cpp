@@ -55,13 +55,8 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 } // namespace
 
 void Win32Form::registerClass(HINSTANCE instance) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
+    WNDCLASSEXW cls = windowClass(instance, formProc, kFormClass);
     cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = formProc;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.lpszClassName = kFormClass;
     if (!RegisterClassExW(&cls)) throw Failure("RegisterClassExW of the form failed");
 }
 

@@ -11,4 +11,17 @@ namespace platform::win32 {
 // program's integer handles are spelt platform::HWND and platform::HDC.
 using ::HDC;
 using ::HWND;
+
+// The fields every window class of the program fills alike; a caller adds its own
+// (style, background, icons) before it registers the class.
+[[nodiscard]] inline WNDCLASSEXW windowClass(HINSTANCE instance, WNDPROC procedure,
+                                             const wchar_t* name) {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = procedure;
+    cls.hInstance = instance;
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.lpszClassName = name;
+    return cls;
+}
 } // namespace platform::win32
