@@ -12,6 +12,7 @@ set -euo pipefail
 # `bash bench/run.sh peers` measures the other magnifiers instead (bench/peers/run.sh).
 if [ "${1:-}" = peers ]; then exec bash "$(dirname "$0")/peers/run.sh"; fi
 src=$(cd "$(dirname "$0")/.." && pwd)
+source "$src/bench/support/xvfb.sh"
 build=${QUORVEL_BENCH_BUILD:-/tmp/quorvel-bench-build}
 idle_seconds=${BENCH_IDLE_SECONDS:-10}
 moves=${BENCH_MOVES:-200}
@@ -59,14 +60,7 @@ export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
 export XDG_RUNTIME_DIR=$tmp/runtime
 
 say "private X server and window manager"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$tmp/display" \
-    2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    grep -q . "$tmp/display" 2>/dev/null && break
-    sleep 0.05
-done
-grep -q . "$tmp/display" || { cat "$tmp/xvfb.log" >&2; exit 1; }
+start_xvfb "$tmp" || exit 1
 export DISPLAY=:$(head -n1 "$tmp/display")
 wm_restarts=0
 start_wm() {

@@ -12,6 +12,7 @@
 # PEERS_JOBS (build jobs, 4) and PEERS_LOAD (busy processes, default nproc) change the run.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
+source "$src/bench/support/xvfb.sh"
 build=${QUORVEL_BENCH_BUILD:-/tmp/quorvel-bench-build}
 rounds=${PEERS_ROUNDS:-3}
 moves=${PEERS_MOVES:-100}
@@ -81,14 +82,7 @@ start_session() {
     local run=$1
     mkdir -p "$run/home" "$run/config" "$run/cache" "$run/runtime"
     chmod 700 "$run/runtime"
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$run/display" \
-        2>"$run/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 200); do
-        grep -q . "$run/display" 2>/dev/null && break
-        sleep 0.05
-    done
-    grep -q . "$run/display" || { cat "$run/xvfb.log" >&2; return 1; }
+    start_xvfb "$run" || return 1
     DISPLAY=:$(head -n1 "$run/display") openbox >"$run/openbox.log" 2>&1 &
     wm_pid=$!
     DISPLAY=:$(head -n1 "$run/display") "$build/bench/bench_paint_root" # waits for openbox
