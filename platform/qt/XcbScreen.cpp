@@ -108,7 +108,7 @@ const PixelConverter& XcbScreen::converter() {
     } catch (const Failure& failure) {
         // Every capture fails the same way from here on: say why once.
         if (!std::exchange(formatReported_, true))
-            std::fprintf(stderr, "Quorvel: %s\n", failure.what());
+            std::fprintf(stderr, "quorvel: %s\n", failure.what());
         throw;
     }
     return *converter_;

@@ -183,7 +183,7 @@ TEST(PaletteScreen, TheProgramSaysOnceThatItCannotReadTheScreen) {
     options.session.depth = 8;
     options.session.rootPattern = false;
     RunningQuorvel q(options);
-    const std::string message = "Quorvel: the screen's depth 8 is a palette, which cannot be read";
+    const std::string message = "quorvel: the screen's depth 8 is a palette, which cannot be read";
     EXPECT_TRUE(waitUntil([&] { return q.output().find(message) != std::string::npos; }, kPatience))
         << q.output();
     // each move is a capture that fails the same way
