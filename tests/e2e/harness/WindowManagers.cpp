@@ -62,8 +62,6 @@ const Differences kNoEmptyView{
      "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
-const std::string kShadow = kLater + "the compositor's drop shadow of the lens lies in the block "
-                                     "beyond its corner, so the view shows the shadow";
 
 // Those that need the first view of the block, and the new lens tests that start with it.
 std::vector<std::string> fromTheFirstView() {
@@ -85,9 +83,10 @@ std::vector<WindowManager> table() {
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
+        // the compositors paint their own background over the root, here and below
         {"xfwm4-compositor",
-         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), false,
-         true, each(fromTheFirstView(), kShadow)},
+         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), true,
+         true, kNoEmptyView},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          kNoEmptyView + Differences{
              // mutter's policy: it is a clipboard manager itself
@@ -95,8 +94,6 @@ std::vector<WindowManager> table() {
               "ThatNeverAnswersTheHandOver",
               "mutter takes the clipboard itself once its owner has gone, so a second manager "
               "that was never handed it does not end up with it"},
-             {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
-             {"Copy.TwiceLeavesTheSecondPicture", kShadow},
              {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
               kLater + "while the main window is minimised under mutter the lens is still shown "
                        "at times, and the view after the restore is not the block"},
@@ -112,16 +109,42 @@ std::vector<WindowManager> table() {
               kLater + "under mutter the first picture read back is not yet the block beyond "
                        "the lens; the cause is not known yet"},
          }},
-        {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
-         each(fromTheFirstView(), kShadow) +
-             Differences{{"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
-                          kLater + "metacity maps the main window before the lens"}}},
+        {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
+         kNoEmptyView +
+             Differences{
+                 {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
+                  kLater + "metacity maps the main window before the lens"},
+                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+                  kLater + "metacity draws no side or bottom border, so the frame's inner corner "
+                           "is client area and its resize handles lie outside the frame"},
+                 // metacity's policy, which the program cannot override
+                 {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+                  "metacity keeps every window within the screen, so another client cannot make "
+                  "the main window 30000 pixels wide"},
+             }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
-        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
-         each(fromTheFirstView(), kShadow) +
-             Differences{{"Started.BothClientAreasSitAtTheirStartPlaces",
-                          kLater + "kwin at times places the main window by its own policy, "
-                                   "at the screen's corner"}}},
+        // kwin runs without a decoration theme (none is installed with it), so it draws no frames
+        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
+         Differences{
+             {"Started.BothClientAreasSitAtTheirStartPlaces",
+              kLater + "kwin at times places the main window by its own policy, at the screen's "
+                       "corner"},
+             {"Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
+              kLater + "kwin at times places the about box by its own policy, at the screen's "
+                       "corner"},
+             {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+              "without a frame the main window has no border a person could resize it by"},
+             // kwin's policies, which the program cannot override
+             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+              "kwin keeps every window within the screen, so another client cannot make the "
+              "main window 30000 pixels wide"},
+             {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
+              "kwin keeps the main window at least 82 pixels high, so the view never has "
+              "height 0"},
+             {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
+              "kwin keeps the main window at least 82 pixels high, so the view never has "
+              "height 0"},
+         }},
         {"icewm",
          {"icewm"},
          false,
