@@ -88,4 +88,12 @@ void fillRect(PixelView target, Rect area, Pixel colour) {
         std::fill_n(target.row(y) + r.x, r.width, colour);
 }
 
+void makeOpaque(PixelView target) {
+    for (int y = 0; y < target.height; ++y) {
+        Pixel* row = target.row(y);
+        for (int x = 0; x < target.width; ++x)
+            row[x] |= kOpaque;
+    }
+}
+
 } // namespace platform
