@@ -80,7 +80,8 @@ ShmImage::ShmImage(int width, int height)
       view_{reinterpret_cast<Pixel*>(memory_->bytes()), width, height, width} {}
 
 std::unique_ptr<ImageStorage> sharedImage(int width, int height) {
-    if (width > 0 && height > 0) {
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(Pixel);
+    if (width > 0 && height > 0 && bytes <= kMostSharedImageBytes) {
         try {
             return std::make_unique<ShmImage>(width, height);
         } catch (const Failure&) {

@@ -67,8 +67,14 @@ private:
     PixelView view_;
 };
 
+// The largest image kept in shared memory: 256 MiB, twice a 7680 x 4320 screen at 4
+// bytes a pixel. A memory file is not weighed against the memory the
+// machine has when it is made, so a size far beyond it would be granted and only fail
+// once filled, ending the program; plain memory is refused at once, as a Failure.
+inline constexpr std::size_t kMostSharedImageBytes = std::size_t(256) << 20;
+
 // The Qt picture areas' image storage: shared memory where the kernel gives it (an
-// empty image needs none), else plain memory.
+// empty image needs none; a very large one gets plain memory), else plain memory.
 [[nodiscard]] std::unique_ptr<ImageStorage> sharedImage(int width, int height);
 
 } // namespace platform::qt
