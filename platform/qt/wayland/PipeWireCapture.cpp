@@ -202,6 +202,19 @@ PipeWireCapture::PipeWireCapture(int fd, const std::vector<SharedMonitor>& monit
     }
 }
 
+bool PipeWireCapture::daemonAnswers() {
+    initOnce();
+    pw_loop* loop = pw_loop_new(nullptr);
+    if (!loop) return false;
+    pw_context* context = pw_context_new(loop, nullptr, 0);
+    pw_core* core = context ? pw_context_connect(context, nullptr, 0) : nullptr;
+    const bool answers = core != nullptr;
+    if (core) pw_core_disconnect(core);
+    if (context) pw_context_destroy(context);
+    pw_loop_destroy(loop);
+    return answers;
+}
+
 void PipeWireCapture::setUp(int fd, const std::vector<SharedMonitor>& monitors) {
     initOnce();
     loop_ = pw_thread_loop_new("quorvel-capture", nullptr);

@@ -4,6 +4,10 @@
 #include "harness/RootPattern.h"
 #include "harness/Windows.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
 #include <stdexcept>
 #include <vector>
 
@@ -53,6 +57,45 @@ void PatternWindow::paint(int shift) {
                       bytes.data());
     }
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+namespace {
+
+const QString kRemoteDesktop = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+
+QDBusMessage callRemoteDesktop(const QString& path, const QString& interface, const QString& method,
+                               const QList<QVariant>& args = {}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(kRemoteDesktop, path, interface, method);
+    m.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw std::runtime_error(method.toStdString() + " of mutter's remote desktop failed: " +
+                                 reply.errorMessage().toStdString());
+    return reply;
+}
+
+} // namespace
+
+RemoteKeyboard::RemoteKeyboard() {
+    const QDBusMessage made = callRemoteDesktop(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                                kRemoteDesktop, QStringLiteral("CreateSession"));
+    session_ = made.arguments().value(0).value<QDBusObjectPath>().path();
+    callRemoteDesktop(session_, kRemoteDesktop + QStringLiteral(".Session"), QStringLiteral("Start"));
+}
+
+RemoteKeyboard::~RemoteKeyboard() {
+    try {
+        callRemoteDesktop(session_, kRemoteDesktop + QStringLiteral(".Session"),
+                          QStringLiteral("Stop"));
+    } catch (const std::runtime_error&) {
+        // the session ends with the connection anyway
+    }
+}
+
+void RemoteKeyboard::tap(unsigned keysym) {
+    for (const bool down : {true, false})
+        callRemoteDesktop(session_, kRemoteDesktop + QStringLiteral(".Session"),
+                          QStringLiteral("NotifyKeyboardKeysym"), {keysym, down});
 }
 
 Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area) {

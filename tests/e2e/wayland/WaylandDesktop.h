@@ -10,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QString>
+
 #include <string>
 
 namespace quorvel::e2e::wayland {
@@ -33,6 +35,23 @@ private:
     Rect area_;
     xcb_window_t window_;
     xcb_gcontext_t gc_;
+};
+
+// A keyboard of mutter's remote-desktop service: its keys go to whichever window
+// has mutter's focus, Wayland clients such as the portal's dialog included (XTest
+// reaches X clients only). The session lives as long as this object's bus
+// connection, so it is held here rather than made by a one-off tool.
+class RemoteKeyboard {
+public:
+    RemoteKeyboard();
+    ~RemoteKeyboard();
+    RemoteKeyboard(const RemoteKeyboard&) = delete;
+    RemoteKeyboard& operator=(const RemoteKeyboard&) = delete;
+    // Presses and releases the key of X keysym `keysym`.
+    void tap(unsigned keysym);
+
+private:
+    QString session_;
 };
 
 // The pixels of `area` (root coordinates) inside window `w`, as its client drew them.
