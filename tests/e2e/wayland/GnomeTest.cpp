@@ -21,47 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 using namespace quorvel::e2e;
 using namespace quorvel::e2e::wayland;
 
 namespace {
-
-constexpr int kViewClientHeight = 299; // the main window's client area below its menus
-constexpr int kShadow = 24;            // how far mutter's window shadows reach past a frame
-
-Rect grown(Rect r, int by) {
-    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
-}
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// The monitors gnome-session.sh asked mutter for, which places them left to right.
-std::vector<Rect> monitorsOfSession() {
-    std::vector<Rect> out;
-    std::istringstream list(env("QUORVEL_WL_MONITORS"));
-    int left = 0;
-    for (std::string size; std::getline(list, size, ',');) {
-        const auto cross = size.find('x');
-        const int w = std::stoi(size.substr(0, cross));
-        const int h = std::stoi(size.substr(cross + 1));
-        out.push_back({left, 0, w, h});
-        left += w;
-    }
-    return out;
-}
-
-std::string newUuid() {
-    std::ifstream in("/proc/sys/kernel/random/uuid");
-    std::string s;
-    std::getline(in, s);
-    return s;
-}
 
 void tool(std::vector<std::string> args) {
     const CommandResult r = run(args, kPatience);
@@ -81,101 +46,36 @@ protected:
     // Starts the program the way a returning user's start goes: the portal already
     // holds the answer to its question under the token the program has stored.
     void startWithStoredChoice() {
-        const std::string token = newUuid();
-        tool({env("QUORVEL_WL_SEED"), token, std::to_string(monitors.size())});
-        const auto dir = std::filesystem::path(env("XDG_CONFIG_HOME")) / "quorvel";
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "restore-token") << token << "\n";
-        start({});
-    }
-
-    void start(const Environment& extra) {
-        Environment all{{"QT_QPA_PLATFORM", "xcb"}};
-        all.insert(extra.begin(), extra.end());
-        program.emplace(std::vector<std::string>{QUORVEL_BINARY}, all);
-        const auto mainWindow = waitForClient(x.get(), "Quorvel", 30s);
-        const auto lensWindow = waitForClient(x.get(), " Quorvel", 5s);
-        ASSERT_TRUE(mainWindow && lensWindow) << program->stderrText();
-        main = *mainWindow;
-        lens = *lensWindow;
-        ASSERT_TRUE(waitUntil([&] { return isViewable(x.get(), main) && isViewable(x.get(), lens); },
-                              kPatience));
-        menuHeight = clientRect(x.get(), main).height - kViewClientHeight;
+        storeChoice(env("XDG_CONFIG_HOME"), monitors.size());
+        program.emplace(std::vector<std::string>{QUORVEL_BINARY},
+                        Environment{{"QT_QPA_PLATFORM", "xcb"}});
+        const auto found = waitForMagnifier(x.get(), 30s);
+        ASSERT_TRUE(found) << program->stderrText();
+        magnifier = *found;
+        main = found->main;
+        lens = found->lens;
     }
 
     void TearDown() override {
         if (program && program->running()) program->terminate(5s);
     }
 
-    Rect view() const {
-        const Rect c = clientRect(x.get(), main);
-        const Rect outer = outerOf(main);
-        const int menu = menuHeight;
-        return {c.x, c.y + menu, std::min(outer.width - 8, c.width),
-                std::min(outer.height - 47, c.height - menu)};
-    }
-
-    // One pixel beyond the lens's outer lower-right corner, the outer rectangle
-    // being the client and the frame the compositor reports around it (mutter's
-    // frame window is larger: it holds invisible resize borders too).
-    Rect outerOf(xcb_window_t w) const {
-        const Rect c = clientRect(x.get(), w);
-        const auto e = cardinalProperty(x.get(), w, "_NET_FRAME_EXTENTS");
-        if (e.size() != 4) return frameRect(x.get(), w);
-        return {c.x - int(e[0]), c.y - int(e[2]), c.width + int(e[0] + e[1]),
-                c.height + int(e[2] + e[3])};
-    }
-
-    Point blockOrigin() const {
-        const Rect f = outerOf(lens);
-        return {f.right(), f.bottom()};
-    }
-
-    // The view against the pattern, each pixel doubled from the block beyond the
-    // lens; black where the block is on no monitor. mutter draws soft shadows past the program's own windows: what the
-    // view shows there is the screen as a person sees it, but not the pattern, so
-    // those few pixels are left out.
-    Comparison compareView() const {
-        const Rect v = view();
-        const Point o = blockOrigin();
-        const auto source = [&](int rx, int ry) {
-            return Point{o.x + (rx - v.x) / 2, o.y + (ry - v.y) / 2};
-        };
-        const auto expected = [&](int rx, int ry) {
-            const Point p = source(rx, ry);
-            return onAMonitor(p) ? patternPixel(p.x, p.y) : 0u;
-        };
-        Image shown = readWindow(x.get(), main, v);
-        const Rect shadows[] = {grown(outerOf(lens), kShadow), grown(outerOf(main), kShadow)};
-        for (int ry = v.y; ry < v.bottom(); ++ry)
-            for (int rx = v.x; rx < v.right(); ++rx) {
-                const Point p = source(rx, ry);
-                for (const Rect& r : shadows)
-                    if (r.contains(p))
-                        shown.pixels[std::size_t((ry - v.y) * v.width + (rx - v.x))] =
-                            expected(rx, ry);
-            }
-        return compare(shown, expected);
-    }
+    Rect view() const { return viewOf(x.get(), magnifier); }
+    Rect outerOf(xcb_window_t w) const { return wayland::outerOf(x.get(), w); }
+    Point blockOrigin() const { return blockOriginOf(x.get(), magnifier); }
 
     // Waits, with a bound, for the view to show the block as it stands now.
     Comparison waitForExactView() const {
-        return waitForMatch([&] { return compareView(); }, kPatience);
-    }
-
-    bool onAMonitor(Point p) const {
-        for (const Rect& m : monitors)
-            if (m.contains(p)) return true;
-        return false;
+        return waitForMatch([&] { return compareView(x.get(), magnifier, monitors); }, kPatience);
     }
 
     Connection x;
     std::vector<Rect> monitors;
     std::vector<std::unique_ptr<PatternWindow>> patterns;
     std::optional<Process> program;
+    Magnifier magnifier;
     xcb_window_t main = 0;
     xcb_window_t lens = 0;
-    int menuHeight = 0;
 };
 
 } // namespace
@@ -296,12 +196,7 @@ protected:
         data = base / "data";
         std::filesystem::create_directories(config);
         std::filesystem::create_directories(data);
-        if (withToken) {
-            const std::string token = newUuid();
-            tool({env("QUORVEL_WL_SEED"), token, std::to_string(monitors.size())});
-            std::filesystem::create_directories(config / "quorvel");
-            std::ofstream(config / "quorvel" / "restore-token") << token << "\n";
-        }
+        if (withToken) storeChoice(config.string(), monitors.size());
         extra.insert({{"QT_QPA_PLATFORM", "xcb"},
                       {"XDG_CONFIG_HOME", config.string()},
                       {"XDG_DATA_HOME", data.string()}});
