@@ -11,6 +11,8 @@
 set -euo pipefail
 # `bash bench/run.sh peers` measures the other magnifiers instead (bench/peers/run.sh).
 if [ "${1:-}" = peers ]; then exec bash "$(dirname "$0")/peers/run.sh"; fi
+# `bash bench/run.sh wayland` measures the Wayland reader on headless GNOME (bench/wayland/run.sh).
+if [ "${1:-}" = wayland ]; then exec bash "$(dirname "$0")/wayland/run.sh"; fi
 src=$(cd "$(dirname "$0")/.." && pwd)
 source "$src/bench/support/xvfb.sh"
 build=${QUORVEL_BENCH_BUILD:-/tmp/quorvel-bench-build}
@@ -275,6 +277,13 @@ table=$tmp/table.md
     echo
     echo "The other X11 magnifiers packaged in Debian, measured beside Quorvel by"
     echo "\`bash bench/peers/run.sh\`: [peers/results.md](peers/results.md)."
+    # the Wayland figures come from their own run (bash bench/run.sh wayland)
+    if [ -f "$src/bench/wayland/results.md" ]; then
+        echo
+        echo "## Wayland"
+        echo
+        tail -n +3 "$src/bench/wayland/results.md"
+    fi
 } >"$src/bench/results.md"
 echo
 cat "$table"
