@@ -34,15 +34,18 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-// The outputs sway-session.sh asked for, placed left to right.
+// The outputs sway-session.sh asked for, placed left to right, in logical pixels
+// (WxH*S: W x H pixels at scale S).
 std::vector<Rect> outputsOfSession() {
     std::vector<Rect> out;
     std::istringstream list(env("QUORVEL_WL_MONITORS"));
     int left = 0;
     for (std::string size; std::getline(list, size, ',');) {
         const auto cross = size.find('x');
-        const int w = std::stoi(size.substr(0, cross));
-        const int h = std::stoi(size.substr(cross + 1));
+        const auto star = size.find('*');
+        const int scale = star == std::string::npos ? 1 : std::stoi(size.substr(star + 1));
+        const int w = std::stoi(size.substr(0, cross)) / scale;
+        const int h = std::stoi(size.substr(cross + 1, star - cross - 1)) / scale;
         out.push_back({left, 0, w, h});
         left += w;
     }
@@ -73,17 +76,20 @@ protected:
         ASSERT_FALSE(env("SWAYSOCK").empty()) << "run through sway-session.sh";
         x = connectTo(env("DISPLAY"));
         outputs = outputsOfSession();
+        // each pattern is the one tiled window of its output's workspace, so it
+        // fills the output; a new window opens on the first output, beside the
+        // patterns already there, so all are painted once each is in its place
         for (std::size_t i = 0; i < outputs.size(); ++i) {
-            // each pattern is the one tiled window of its output's workspace, so
-            // it fills the output; a new window opens on the first
-            auto pattern = std::make_unique<PatternWindow>(x.get(), outputs[i]);
+            patterns.push_back(std::make_unique<PatternWindow>(x.get(), outputs[i]));
             if (i > 0)
-                swayOn(pattern->window(), "move container to output HEADLESS-" + std::to_string(i + 1));
-            ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), pattern->window()) == outputs[i]; },
-                                  kPatience))
+                swayOn(patterns[i]->window(),
+                       "move container to output HEADLESS-" + std::to_string(i + 1));
+        }
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            ASSERT_TRUE(waitUntil(
+                [&] { return clientRect(x.get(), patterns[i]->window()) == outputs[i]; }, kPatience))
                 << "sway did not tile the pattern over output " << i + 1;
-            pattern->paint();
-            patterns.push_back(std::move(pattern));
+            patterns[i]->paint();
         }
     }
 

@@ -20,14 +20,17 @@ wait_for() {
     echo "sway-session: gave up waiting for: $1" >&2
     return 1
 }
-# the outputs side by side from the left, as the GNOME session places its monitors
+# the outputs side by side from the left, as the GNOME session places its
+# monitors; WxH*S is an output of W x H pixels at scale S, W/S logical pixels wide
 config=$run/sway.config
 cp "$here/sway.config" "$config"
 IFS=, read -ra sizes <<<"$outputs"
 left=0
 for i in "${!sizes[@]}"; do
-    echo "output HEADLESS-$((i + 1)) mode ${sizes[i]} position $left 0 scale 1" >>"$config"
-    left=$((left + ${sizes[i]%x*}))
+    mode=${sizes[i]%\**} scale=1
+    [[ ${sizes[i]} == *\** ]] && scale=${sizes[i]#*\*}
+    echo "output HEADLESS-$((i + 1)) mode $mode position $left 0 scale $scale" >>"$config"
+    left=$((left + ${mode%x*} / scale))
 done
 # sway gives its Xwayland's display and its own socket to what it starts
 echo "exec echo \"\$DISPLAY \$WAYLAND_DISPLAY\" >$run/displays" >>"$config"
