@@ -97,9 +97,8 @@ std::vector<WindowManager> table() {
               "that was never handed it does not end up with it"},
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
              {"Copy.TwiceLeavesTheSecondPicture", kShadow},
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              kLater + "while the main window is minimised under mutter the lens is still shown "
-                       "at times, and the view after the restore is not the block"},
+             // the lens mapped again on the restore gets its shadow at times before the capture
+             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain", kShadow},
              {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
               kLater + "mutter's resize grip is not at the frame's inner corner"},
              {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
