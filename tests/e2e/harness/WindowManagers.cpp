@@ -138,6 +138,10 @@ std::vector<WindowManager> table() {
                   "fluxbox does not restore a minimised window that another client activates "
                   "(xdotool windowactivate fails), so the test cannot restore it as a person "
                   "would"},
+                 {"Minimised.RestoringPutsTheLensBackWhereItWas",
+                  "fluxbox does not restore a minimised window that another client activates "
+                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
+                  "would"},
                  {"Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
                   kLater + "fluxbox tells the frame only after the map, so the box is centred by "
                            "its client area"},
