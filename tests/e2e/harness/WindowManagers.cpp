@@ -94,9 +94,6 @@ std::vector<WindowManager> table() {
               "ThatNeverAnswersTheHandOver",
               "mutter takes the clipboard itself once its owner has gone, so a second manager "
               "that was never handed it does not end up with it"},
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              kLater + "while the main window is minimised under mutter the lens is still shown "
-                       "at times, and the view after the restore is not the block"},
              {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
               kLater + "mutter's resize grip is not at the frame's inner corner"},
              {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
@@ -159,6 +156,10 @@ std::vector<WindowManager> table() {
                                            "pixels instead of the block beyond the lens") +
              Differences{
                  {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+                  "fluxbox does not restore a minimised window that another client activates "
+                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
+                  "would"},
+                 {"Minimised.RestoringPutsTheLensBackWhereItWas",
                   "fluxbox does not restore a minimised window that another client activates "
                   "(xdotool windowactivate fails), so the test cannot restore it as a person "
                   "would"},
