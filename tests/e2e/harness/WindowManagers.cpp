@@ -96,13 +96,14 @@ std::vector<WindowManager> table() {
               "that was never handed it does not end up with it"},
              {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
               kLater + "mutter's resize grip is not at the frame's inner corner"},
+             // mutter's compositor, which the program cannot reach
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
-              kLater + "under mutter the program at times misses the last step of a drag of the "
-                       "lens, so the view shows the block of the step before; the cause is not "
-                       "known yet"},
+              "mutter at times leaves the view on the screen as it was before the drag's last "
+              "step: the main window holds the new view (read from the window itself it is "
+              "exact), but mutter does not put it on the screen until something else changes"},
              {"Copy.TwiceLeavesTheSecondPicture",
-              kLater + "under mutter the program at times misses the last step of a drag of the "
-                       "lens, as above"},
+              "mutter at times leaves the view on the screen as it was before the drag's last "
+              "step, as above"},
              {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
               kLater + "mutter maps the main window before the lens"},
              // mutter's policy, which the program cannot override
