@@ -21,8 +21,14 @@ using namespace std::chrono_literals;
 constexpr auto kFreshFrameBound = 100ms;
 constexpr auto kFirstFrameBound = 5000ms;
 
+// The box says it in Japanese and English; the English goes to stderr too, with
+// the detail, for whoever started the program from a terminal.
 void tell(Cause cause, const std::string& detail) {
-    std::fprintf(stderr, "quorvel: %s\n", detail.c_str());
+    const std::string message = messageFor(cause);
+    const auto english = message.rfind("\n\n");
+    std::fprintf(stderr, "quorvel: %s (%s)\n",
+                 english == std::string::npos ? message.c_str() : message.c_str() + english + 2,
+                 detail.c_str());
     QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
                           QString::fromStdString(messageFor(cause)));
 }
@@ -43,6 +49,8 @@ WaylandScreen::~WaylandScreen() {
 void WaylandScreen::start() {
     capture_.reset();
     session_.reset();
+    if (!PipeWireCapture::daemonAnswers())
+        throw WaylandFailure(Cause::NoPipeWire, "the PipeWire daemon does not answer");
     session_ = std::make_unique<PortalSession>(token_.load());
     if (session_->restoreToken()) token_.save(*session_->restoreToken());
     capture_ = std::make_unique<PipeWireCapture>(session_->pipeWire().fileDescriptor(),
