@@ -41,8 +41,18 @@ protected:
         ASSERT_FALSE(env("QUORVEL_WL_SEED").empty()) << "run through gnome-session.sh";
         x = connectTo(env("DISPLAY"));
         monitors = monitorsOfSession();
-        for (const Rect& m : monitors)
-            patterns.push_back(std::make_unique<PatternWindow>(x.get(), m));
+        // one window over every monitor: a window per monitor would cast its shadow
+        // across the seam onto its neighbour (mutter shades even desktop windows'
+        // edges), where the view rightly shows it
+        Rect all = monitors.at(0);
+        for (const Rect& m : monitors) {
+            const int right = std::max(all.right(), m.right());
+            const int bottom = std::max(all.bottom(), m.bottom());
+            all = {std::min(all.x, m.x), std::min(all.y, m.y), 0, 0};
+            all.width = right - all.x;
+            all.height = bottom - all.y;
+        }
+        pattern = std::make_unique<PatternWindow>(x.get(), all);
     }
 
     // Starts the program the way a returning user's start goes: the portal already
@@ -73,7 +83,7 @@ protected:
 
     Connection x;
     std::vector<Rect> monitors;
-    std::vector<std::unique_ptr<PatternWindow>> patterns;
+    std::unique_ptr<PatternWindow> pattern;
     std::optional<Process> program;
     Magnifier magnifier;
     xcb_window_t main = 0;
