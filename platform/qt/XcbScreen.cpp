@@ -15,6 +15,7 @@ namespace platform::qt {
 namespace {
 
 constexpr std::uint32_t kAllPlanes = ~0u;
+static_assert(kMostSharedImageBytes <= UINT32_MAX, "a read's offset into a picture is 32 bits");
 
 const xcb_screen_t* screenOfRoot(xcb_connection_t* connection, std::uint32_t root) {
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;

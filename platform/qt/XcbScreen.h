@@ -21,11 +21,12 @@ namespace platform::qt {
 // screen has. A block of whole rows of a picture area's shared image (ShmImage) on a
 // screen whose pixels are the buffer's own (32-bit 0x??RRGGBB) is written there by the
 // server itself, only the pad byte made opaque after it; any other read goes through
-// one reused memory of the reader's own and is converted from there. Only the part of a block that
-// lies on the screen is asked for (the server refuses reads past its edges); the rest reads as
-// black. The screen's size is asked for again whenever a block reaches past the size last known
-// (the screen may have grown) and when a read is refused (it may have shrunk), so a resize at run
-// time is followed.
+// one reused memory of the reader's own and is converted from there.
+//
+// Only the part of a block that lies on the screen is asked for (the server refuses
+// reads past its edges); the rest reads as black. The screen's size is asked for again
+// whenever a block reaches past the size last known (the screen may have grown) and
+// when a read is refused (it may have shrunk), so a resize at run time is followed.
 //
 // It reads on a connection of its own to `displayName`, so a reply never waits
 // behind the toolkit's event traffic; where that connection cannot be made it
