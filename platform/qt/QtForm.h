@@ -83,6 +83,7 @@ private:
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
+    void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
     void undoWhatTheDesignForbids();
     [[nodiscard]] QRect outer() const;
@@ -94,6 +95,7 @@ private:
     FrameExtents frame_;         // the manager's last report; kept while it reports none
     bool frameDirty_ = true;     // a report came that is not read yet
     bool frameReported_ = false; // the manager has told a frame at least once
+    bool frameAsked_ = false;    // the manager was asked for the frame before the map
     bool loaded_ = false;
     bool shown_ = false;
     QSize lastSize_;

@@ -120,15 +120,27 @@ void requestFrameExtents(xcb_connection_t* connection, std::uint32_t window) {
 }
 
 std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window) {
-    XcbPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, frameExtentsAtom(connection),
-                                                XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
-        return std::nullopt;
-    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    return frameExtents(connection, std::vector{window}).front();
+}
+
+std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connection,
+                                                      const std::vector<std::uint32_t>& windows) {
+    const xcb_atom_t extents = frameExtentsAtom(connection);
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const std::uint32_t window : windows)
+        cookies.push_back(xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4));
+    std::vector<std::optional<FrameExtents>> frames;
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        XcbPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection, cookie, nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+            frames.emplace_back();
+            continue;
+        }
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        frames.push_back(FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])});
+    }
+    return frames;
 }
 
 // A live manager names a check window on the root that names itself.
@@ -138,13 +150,16 @@ bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window) {
     return named && windowProperty(connection, *named, check) == named;
 }
 
-std::optional<FrameExtents> awaitFrameExtents(xcb_connection_t* connection, std::uint32_t window,
-                                              std::chrono::milliseconds bound) {
+// The manager answers within a millisecond or two; a short pause between readings keeps
+// the wait close to that without asking the server more than a few times.
+std::vector<std::optional<FrameExtents>>
+awaitFrameExtents(xcb_connection_t* connection, const std::vector<std::uint32_t>& windows,
+                  std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
-        if (auto extents = frameExtents(connection, window)) return extents;
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto frames = frameExtents(connection, windows);
+        if (frames.front() || std::chrono::steady_clock::now() >= deadline) return frames;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 
