@@ -148,6 +148,7 @@ int QtEngine::run(Form& startup) {
     } else {
         startScreenReader();
     }
+    startup_ = &startup;
     startup.Show();
     if (gate_.ended()) return 0;
     return QApplication::exec();
@@ -163,6 +164,11 @@ void QtEngine::End() {
 
 void QtEngine::forget(QtForm* form) {
     std::erase(forms_, form);
+    if (startup_ == form) startup_ = nullptr;
+}
+
+bool QtEngine::mainWindowMinimised() const {
+    return startup_ && startup_->WindowState() == vbMinimized;
 }
 
 } // namespace platform::qt

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
     void registerForm(QtForm* form) { forms_.push_back(form); }
     [[nodiscard]] const std::vector<QtForm*>& forms() const { return forms_; }
+    // Whether the program's start-up form, its main window, is minimised now.
+    [[nodiscard]] bool mainWindowMinimised() const;
     void forget(QtForm* form);
 
 private:
@@ -80,6 +82,7 @@ private:
     EventGate gate_;
     SleepingTimers timers_;
     std::vector<QtForm*> forms_;
+    const Form* startup_ = nullptr;
     std::unique_ptr<XEventWatcher> eventWatcher_;
 };
 
