@@ -84,6 +84,7 @@ private:
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
     void centreOnScreen();
+    void settlePlace();
     void undoWhatTheDesignForbids();
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
