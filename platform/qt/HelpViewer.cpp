@@ -109,11 +109,11 @@ std::optional<QString> regularFileIn(const QString& directory, const QString& na
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
-// The build tree keeps the help beside the program; an installed program keeps it in
-// its data directory, which CMake gives relative to the program's own (or absolute).
+// The build tree keeps the help beside the program and says so with a file there that is
+// never installed; an installed program keeps it in its data directory, which CMake gives
+// relative to the program's own (or absolute).
 QString helpDirectoryFor(const QString& programDir) {
-    const QString buildTree = QFileInfo(QStringLiteral(QUORVEL_BUILD_BIN_DIR)).canonicalFilePath();
-    if (!buildTree.isEmpty() && QFileInfo(programDir).canonicalFilePath() == buildTree)
+    if (QFileInfo(QDir(programDir), QStringLiteral("quorvel-build-tree")).isFile())
         return programDir;
     const QString data = QStringLiteral(QUORVEL_DATA_FROM_BIN);
     return QDir::isAbsolutePath(data) ? data : programDir + QLatin1Char('/') + data;

@@ -24,6 +24,13 @@ prefix=$tmp/prefix
 [ -f "$prefix/share/games/quorvel/Quorvel.hlp" ] || fail "the help file is not in share/games/quorvel"
 # Nothing of the build tree's is left where the program was installed.
 [ ! -e "$prefix/games/Quorvel.hlp" ] || fail "a help file was installed beside the program"
+[ ! -e "$prefix/games/quorvel-build-tree" ] || fail "the build tree's marker was installed"
+# The same sources built in another folder make the same program (Qt's string literals are
+# UTF-16, hence both encodings).
+if { strings -a "$prefix/games/quorvel"; strings -a -el "$prefix/games/quorvel"; } |
+    grep -qF "$tmp/build"; then
+    fail "the program carries its build tree's path"
+fi
 
 start_session
 start_program "$prefix/games/quorvel"
