@@ -6,6 +6,7 @@
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/X11Hints.h"
+#include "platform/qt/X11Placement.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -297,6 +298,7 @@ void QtForm::Show(int modal) {
     if (!shown_) {
         shown_ = true;
         learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
+        settlePlace();
         sizeOrStateMayHaveChanged();
     }
     if (modal == 1) runModal();
@@ -309,6 +311,18 @@ void QtForm::centreOnScreen() {
     QRect client = window_->geometry();
     client.moveCenter(centre - QPoint(frame_.right - frame_.left, frame_.bottom - frame_.top) / 2);
     window_->setGeometry(client);
+}
+
+// Once the manager has mapped the window, where the form opens is asked for again (see
+// placeAgainOnceMapped); a centred form is centred anew first, since some managers tell the
+// frame only now.
+void QtForm::settlePlace() {
+    xcb_connection_t* c = engine_.connection();
+    const auto window = std::uint32_t(window_->winId());
+    if (!windowManagerRuns(c, window)) return;
+    if (design_.startUpPosition == StartUpPosition::CenterScreen) centreOnScreen();
+    const QPoint client = window_->geometry().topLeft();
+    placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
 }
 
 void QtForm::runModal() {

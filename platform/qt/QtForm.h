@@ -86,6 +86,7 @@ private:
     void learnFrame(std::chrono::milliseconds bound);
     void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
+    void settlePlace();
     void undoWhatTheDesignForbids();
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
