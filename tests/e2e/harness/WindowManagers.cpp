@@ -17,36 +17,6 @@ std::vector<std::string> onPrivateBus(std::vector<std::string> command) {
 // which the program cannot override, or a fault of the program not fixed yet.
 using Differences = std::vector<ExpectedDifference>;
 
-// The tests that need the view of the block beyond the lens before they start.
-const std::vector<std::string>& viewTests() {
-    static const std::vector<std::string> tests{
-        "Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
-        "Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-        "Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-        "Copy.PutsTheViewOnTheClipboardAsPngAndBmpOnly",
-        "Copy.TwiceLeavesTheSecondPicture",
-        "Copy.TakesTheClipboardFromAManagerThatHoldsIt",
-        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/ThatSavesOnRequest",
-        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
-        "ThatNeverAnswersTheHandOver",
-        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
-        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
-        "Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
-        "Menus.HelpOpensItsViewer",
-        "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
-        "WaylandSession.WithAReadableScreenTheMagnifierWorksAsUsual",
-        "HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
-    };
-    return tests;
-}
-
-Differences each(const std::vector<std::string>& tests, const std::string& reason) {
-    Differences d;
-    for (const std::string& test : tests)
-        d.push_back({test, reason});
-    return d;
-}
-
 Differences operator+(Differences a, const Differences& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -62,15 +32,6 @@ const Differences kNoEmptyView{
      "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
-
-// Those that need the first view of the block, and the new lens tests that start with it.
-std::vector<std::string> fromTheFirstView() {
-    std::vector<std::string> tests = viewTests();
-    tests.push_back("Follow.ALensMinimisedThroughTheManagerComesBack");
-    tests.push_back("Follow.TheLensStaysAboveTheMainWindowItWasPutOver");
-    tests.push_back("Startup.TheFirstViewIsAlreadyTheExactBlock");
-    return tests;
-}
 
 std::vector<WindowManager> table() {
     return {
@@ -128,53 +89,62 @@ std::vector<WindowManager> table() {
                   "the main window 30000 pixels wide"},
              }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
-        // kwin runs without a decoration theme (none is installed with it), so it draws no frames
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
-         Differences{
+         kNoEmptyView + Differences{
+             // kwin's policy, which the program cannot override
              {"Started.BothClientAreasSitAtTheirStartPlaces",
-              kLater + "kwin at times places the main window by its own policy, at the screen's "
-                       "corner"},
-             {"Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
-              kLater + "kwin at times places the about box by its own policy, at the screen's "
-                       "corner"},
-             {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-              "without a frame the main window has no border a person could resize it by"},
-             // kwin's policies, which the program cannot override
+              "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
+              "its 41-pixel title would put 5 pixels of the title above the screen, so kwin "
+              "places it 5 pixels lower and refuses a request to move it back the same way"},
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "kwin keeps every window within the screen, so another client cannot make the "
               "main window 30000 pixels wide"},
-             {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
-              "kwin keeps the main window at least 82 pixels high, so the view never has "
-              "height 0"},
-             {"Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
-              "kwin keeps the main window at least 82 pixels high, so the view never has "
-              "height 0"},
          }},
-        {"icewm",
-         {"icewm"},
-         false,
-         true,
-         each(fromTheFirstView(), kLater + "the first capture under icewm still reads the block "
-                                           "19 pixels low at times")},
+        {"icewm", {"icewm"}, false, true, {}},
+        // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
+        // message window when it cannot), over the pattern: its own setting keeps the root.
+        // Its SIGTERM handler calls Xlib, which deadlocks when the signal comes during an Xlib
+        // call (about one stop in two, each then waiting out the bound); it keeps nothing a
+        // clean exit would save, so it is killed.
         {"fluxbox",
          {"fluxbox"},
          false,
          false,
-         each(fromTheFirstView(), kLater + "under fluxbox the view shows at times grey frame "
-                                           "pixels instead of the block beyond the lens") +
-             Differences{
-                 {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-                  "fluxbox does not restore a minimised window that another client activates "
-                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
-                  "would"},
-                 {"Minimised.RestoringPutsTheLensBackWhereItWas",
-                  "fluxbox does not restore a minimised window that another client activates "
-                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
-                  "would"},
-                 {"Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
-                  kLater + "fluxbox tells the frame only after the map, so the box is centred by "
-                           "its client area"},
-             }},
+         Differences{
+             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+              "fluxbox does not restore a minimised window that another client activates "
+              "(xdotool windowactivate fails), so the test cannot restore it as a person "
+              "would"},
+             {"Minimised.RestoringPutsTheLensBackWhereItWas",
+              "fluxbox does not restore a minimised window that another client activates "
+              "(xdotool windowactivate fails), so the test cannot restore it as a person "
+              "would"},
+         },
+         {{".fluxbox/overlay", "background: none\n"}},
+         SIGKILL},
+        // fvwm leaves a frame-extents request for a window it does not manage unanswered. Its
+        // own settings close a window by a title button only; the harness's add the close key
+        // the tests press to them.
+        {"fvwm",
+         {"fvwm"},
+         false,
+         false,
+         {},
+         {{".fvwm/config", "Read /usr/share/fvwm2/default-config/config\n"
+                           "Key F4 A M Close\n"}}},
+        // i3 tiles every window it is not told to float, and makes a floating window at least
+        // 75 x 50: the harness's settings are the two lines the README gives its users, the
+        // close key the tests press (i3's own is the user's choice) and no bar.
+        {"i3",
+         {"i3"},
+         false,
+         true,
+         {},
+         {{".config/i3/config", "# i3 config file (v4)\n"
+                                "font pango:monospace 8\n"
+                                "for_window [class=\"^quorvel$\"] floating enable\n"
+                                "floating_minimum_size -1 x -1\n"
+                                "bindsym Mod1+F4 kill\n"}}},
     };
 }
 
