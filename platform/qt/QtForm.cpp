@@ -6,6 +6,7 @@
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/X11Hints.h"
+#include "platform/qt/X11Mapping.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -211,6 +212,14 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
     }
 }
 
+// A form's first show waits, within a bound, for the manager to put it on screen, so the lens
+// is there before the main window; without a manager the map is immediate.
+void QtForm::awaitMapped() {
+    xcb_connection_t* c = engine_.connection();
+    const auto window = std::uint32_t(window_->winId());
+    if (windowManagerRuns(c, window)) awaitViewable(c, window, kFrameAfterMap);
+}
+
 void QtForm::nativeWindowDestroyed() {
     if (!loaded_ || !design_.controlBox) return;
     Unload();
@@ -282,6 +291,7 @@ void QtForm::Show(int modal) {
         dropTransientFor(engine_.connection(), std::uint32_t(window_->winId()));
     if (!shown_) {
         shown_ = true;
+        awaitMapped();
         learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
         sizeOrStateMayHaveChanged();
     }

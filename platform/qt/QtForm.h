@@ -84,6 +84,7 @@ private:
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
+    void awaitMapped();
     void centreOnScreen();
     void undoWhatTheDesignForbids();
     [[nodiscard]] QRect outer() const;
