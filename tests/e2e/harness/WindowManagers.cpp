@@ -114,6 +114,13 @@ std::vector<WindowManager> table() {
              each(fromTheFirstView(), kShadow)},
         {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
          each(fromTheFirstView(), kShadow)},
+        // MATE's manager, without the compositor MATE turns on only where it is asked for
+        {"marco", onPrivateBus({"marco", "--replace", "--no-composite"}), false, true,
+         Differences{
+             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+              "marco keeps every window within the screen, as mutter does, so another client "
+              "cannot make the main window 30000 pixels wide"},
+         }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
          each(fromTheFirstView(), kShadow) +
