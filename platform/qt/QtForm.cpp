@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -28,6 +29,11 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    form_.sizeOrStateMayHaveChanged();
+}
+
+void FormWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
     form_.sizeOrStateMayHaveChanged();
 }
 
@@ -187,7 +193,11 @@ QRect QtForm::outer() const {
             self->frameReported_ = true;
         }
     }
-    const QRect client = hiddenClient_ && !window.isVisible() ? *hiddenClient_ : window.geometry();
+    QRect client = window.geometry();
+    if (heldClient_)
+        client = *heldClient_;
+    else if (hiddenClient_ && !window.isVisible())
+        client = *hiddenClient_;
     return client.adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
 }
 
@@ -246,6 +256,8 @@ double QtForm::Height() const {
 }
 
 int QtForm::WindowState() const {
+    if (heldClient_)
+        return vbNormal; // a disabled form stays as it was; what a manager did is undone
     const Qt::WindowStates s = built().windowState();
     if (s & Qt::WindowMinimized) return vbMinimized;
     if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vbMaximized;
@@ -307,11 +319,48 @@ void QtForm::centreOnScreen() {
     window_->setGeometry(client);
 }
 
+// The other forms are disabled while the modal one is open, as the forms engine does it: Qt
+// keeps input from them, and hold() keeps every manager from moving, sizing or minimising them
+// (the managers offer a caption drag, keyboard moves, show-desktop keys and requests from other
+// clients, and heed no hint that would take them all away).
 void QtForm::runModal() {
+    const std::vector<QtForm*> held = engine_.holdAllBut(this);
     QEventLoop loop;
     modalLoop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
+    for (QtForm* form : held)
+        form->release();
+}
+
+void QtForm::hold() {
+    if (!window_ || !window_->isVisible() || (window_->windowState() & Qt::WindowMinimized)) return;
+    heldClient_ = window_->geometry();
+    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, true);
+}
+
+void QtForm::release() {
+    if (!heldClient_) return;
+    heldClient_.reset();
+    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, false);
+}
+
+// Undone from the event loop, once Qt has taken in what the manager did.
+void QtForm::keepHeld() {
+    if (!heldClient_) return;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            if (!heldClient_ || !window_->isVisible()) return;
+            const Qt::WindowStates changed =
+                Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+            if (window_->windowState() & changed) {
+                window_->setWindowState(window_->windowState() & ~changed);
+                window_->show();
+            }
+            if (window_->geometry() != *heldClient_) window_->setGeometry(*heldClient_);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtForm::Hide() {
@@ -383,6 +432,7 @@ void QtForm::undoWhatTheDesignForbids() {
 
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
+    if (heldClient_) return keepHeld(); // no change the program sees: it is undone
     undoWhatTheDesignForbids();
     const QSize size = outer().size();
     const int state = WindowState();
