@@ -14,6 +14,7 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <type_traits>
 #include <variant>
@@ -48,6 +49,9 @@ namespace {
 // answer the request; after it, for those that tell only once they frame the window.
 constexpr std::chrono::milliseconds kFrameBeforeMap{200};
 constexpr std::chrono::milliseconds kFrameAfterMap{1000};
+// How often, and how many times, a disabled form asks its place back that a manager refused.
+constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
+constexpr int kHeldPlaceTries = 40;
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -359,8 +363,24 @@ void QtForm::keepHeld() {
                 window_->show();
             }
             if (window_->geometry() != *heldClient_) window_->setGeometry(*heldClient_);
+            confirmHeldPlace(kHeldPlaceTries);
         },
         Qt::QueuedConnection);
+}
+
+// A manager in the middle of its own move of a window ignores the request to put it back (kwin),
+// and Qt takes its own request for the window's place: the server is asked where it is, and it
+// is asked back again until it is there.
+void QtForm::confirmHeldPlace(int tries) {
+    if (tries == 0) return;
+    QTimer::singleShot(kHeldPlaceRetry, window_.get(), [this, tries] {
+        if (!heldClient_ || !window_->isVisible()) return;
+        const auto at = rootPosition(engine_.connection(), std::uint32_t(window_->winId()));
+        if (!at || *at == RootPoint{heldClient_->x(), heldClient_->y()}) return;
+        window_->setGeometry(QRect(QPoint(at->x, at->y), heldClient_->size())); // where it is
+        window_->setGeometry(*heldClient_);
+        confirmHeldPlace(tries - 1);
+    });
 }
 
 void QtForm::Hide() {

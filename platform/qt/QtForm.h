@@ -93,6 +93,7 @@ private:
     void centreOnScreen();
     void undoWhatTheDesignForbids();
     void keepHeld();
+    void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
 

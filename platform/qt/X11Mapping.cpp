@@ -28,4 +28,14 @@ bool awaitViewable(xcb_connection_t* connection, std::uint32_t window,
     }
 }
 
+std::optional<RootPoint> rootPosition(xcb_connection_t* connection, std::uint32_t window) {
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry) return std::nullopt;
+    XcbPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
+    if (!at) return std::nullopt;
+    return RootPoint{at->dst_x, at->dst_y};
+}
+
 } // namespace platform::qt

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -12,5 +13,14 @@ namespace platform::qt {
 // so a form waits for its map to show forms in the order the program shows them.
 bool awaitViewable(xcb_connection_t* connection, std::uint32_t window,
                    std::chrono::milliseconds bound);
+
+// Where the window's top-left corner is on the root window, as the server has it now: Qt's own
+// geometry is what it last asked for, which a manager may have refused.
+struct RootPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const RootPoint&) const = default;
+};
+std::optional<RootPoint> rootPosition(xcb_connection_t* connection, std::uint32_t window);
 
 } // namespace platform::qt
