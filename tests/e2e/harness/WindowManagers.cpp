@@ -126,7 +126,11 @@ std::vector<WindowManager> table() {
          each(fromTheFirstView(), kShadow) +
              Differences{{"Started.BothClientAreasSitAtTheirStartPlaces",
                           kLater + "kwin at times places the main window by its own policy, "
-                                   "at the screen's corner"}}},
+                                   "at the screen's corner"},
+                         {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
+                          kLater + "under kwin a pointer drag of the lens's caption through "
+                                   "XTest moves it nowhere, the about box or not (its client "
+                                   "stays at (358, 41))"}}},
         {"icewm",
          {"icewm"},
          false,
