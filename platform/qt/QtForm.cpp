@@ -6,7 +6,7 @@
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/X11Hints.h"
-#include "platform/qt/X11Mapping.h"
+#include "platform/qt/X11Placement.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -214,24 +214,29 @@ void QtForm::frameExtentsChanged() {
 }
 
 // Waits, within a bound, for the manager's report of the frame, so the outer rectangle is right
-// from the first capture on; without a manager there is no frame to wait for.
+// from the first capture on; without a manager there is no frame to wait for. The other forms
+// that asked for theirs and have none yet are read in the same round trips, so forms loaded one
+// inside the other (the lens in the main window's Form_Load) wait for the manager once.
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
     xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
     if (frameReported_ || !windowManagerRuns(c, window)) return;
-    if (auto reported = awaitFrameExtents(c, window, bound)) {
-        frame_ = *reported;
-        frameReported_ = true;
-        frameDirty_ = false;
-    }
+    std::vector<QtForm*> forms{this};
+    std::vector<std::uint32_t> windows{window};
+    for (QtForm* other : engine_.forms())
+        if (other != this && other->frameAsked_ && !other->frameReported_) {
+            forms.push_back(other);
+            windows.push_back(std::uint32_t(other->window_->winId()));
+        }
+    const auto reported = awaitFrameExtents(c, windows, bound);
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        if (reported[i]) forms[i]->frameLearned(*reported[i]);
 }
 
-// A form's first show waits, within a bound, for the manager to put it on screen, so the lens
-// is there before the main window; without a manager the map is immediate.
-void QtForm::awaitMapped() {
-    xcb_connection_t* c = engine_.connection();
-    const auto window = std::uint32_t(window_->winId());
-    if (windowManagerRuns(c, window)) awaitViewable(c, window, kFrameAfterMap);
+void QtForm::frameLearned(const FrameExtents& frame) {
+    frame_ = frame;
+    frameReported_ = true;
+    frameDirty_ = false;
 }
 
 void QtForm::nativeWindowDestroyed() {
@@ -271,8 +276,8 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
-    requestFrameExtents(engine_.connection(), window);
-    learnFrame(kFrameBeforeMap);
+    requestFrameExtents(engine_.connection(), window); // answered while the form loads
+    frameAsked_ = true;
     loaded_ = true;
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     if (engine_.gate().ended()) return;
@@ -287,6 +292,7 @@ void QtForm::Show(int modal) {
     // stays off the screen, so the lens is not mapped for the moment until its guard hides it
     // again, and no manager is asked to take it back and let it go in a loop.
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
+    if (!shown_) learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
@@ -307,8 +313,8 @@ void QtForm::Show(int modal) {
         dropTransientFor(engine_.connection(), std::uint32_t(window_->winId()));
     if (!shown_) {
         shown_ = true;
-        awaitMapped();
         learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
+        settlePlace();
         sizeOrStateMayHaveChanged();
     }
     if (modal == 1) runModal();
@@ -323,10 +329,21 @@ void QtForm::centreOnScreen() {
     window_->setGeometry(client);
 }
 
+// Once the manager has mapped the window, where the form opens is asked for again (see
+// placeAgainOnceMapped); a centred form is centred anew first, since some managers tell the
+// frame only now.
+void QtForm::settlePlace() {
+    xcb_connection_t* c = engine_.connection();
+    const auto window = std::uint32_t(window_->winId());
+    if (!windowManagerRuns(c, window)) return;
+    if (design_.startUpPosition == StartUpPosition::CenterScreen) centreOnScreen();
+    const QPoint client = window_->geometry().topLeft();
+    placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
+}
+
 // The other forms are disabled while the modal one is open, as the forms engine does it: Qt
-// keeps input from them, and hold() keeps every manager from moving, sizing or minimising them
-// (the managers offer a caption drag, keyboard moves, show-desktop keys and requests from other
-// clients, and heed no hint that would take them all away).
+// keeps input from them, and hold() keeps the managers from moving, sizing or minimising them,
+// which they offer by caption drags, keys and requests from other clients.
 void QtForm::runModal() {
     const std::vector<QtForm*> held = engine_.holdAllBut(this);
     QEventLoop loop;
@@ -375,7 +392,7 @@ void QtForm::confirmHeldPlace(int tries) {
     if (tries == 0) return;
     QTimer::singleShot(kHeldPlaceRetry, window_.get(), [this, tries] {
         if (!heldClient_ || !window_->isVisible()) return;
-        const auto at = rootPosition(engine_.connection(), std::uint32_t(window_->winId()));
+        const auto at = rootOrigin(engine_.connection(), std::uint32_t(window_->winId()));
         if (!at || *at == RootPoint{heldClient_->x(), heldClient_->y()}) return;
         window_->setGeometry(QRect(QPoint(at->x, at->y), heldClient_->size())); // where it is
         window_->setGeometry(*heldClient_);
