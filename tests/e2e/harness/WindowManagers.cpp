@@ -36,6 +36,7 @@ const std::vector<std::string>& viewTests() {
         "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
         "WaylandSession.WithAReadableScreenTheMagnifierWorksAsUsual",
         "HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+        "GlobalMenuDesktop.KeepsTheMenuBarInTheMainWindow",
     };
     return tests;
 }
