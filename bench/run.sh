@@ -147,6 +147,9 @@ ratio() { # a / b with 2 decimals
 check() { # value, operator, goal
     calc "a = \"$1\"; g = $3; if (a == \"n/a\") print \"n/a\"; else if ((\"$2\" == \"<=\" && a + 0 <= g) || (\"$2\" == \">=\" && a + 0 >= g) || (\"$2\" == \"==\" && a + 0 == g)) print \"met\"; else print \"**not met**\""
 }
+spread() { # the least and greatest of a per-round ratio, "(a-b)"
+    calc "a = \"$(val "$1_least")\"; b = \"$(val "$1_most")\"; if (a == \"n/a\" || b == \"n/a\") print \"\"; else printf \"(%.2f-%.2f)\", a, b"
+}
 row() { printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
 table=$tmp/table.md
@@ -165,25 +168,27 @@ table=$tmp/table.md
             t=$(val "${loaded}${layout}_tick_us")
             f=$(val "${loaded}${layout}_floor_us")
             g=$(val "${loaded}${layout}_grab_us")
-            r=$(ratio "$t" "$f")
+            r=$(num "$(val "${loaded}${layout}_tick_per_floor")" %.2f)
             row "a. capture tick, $layout ($shape), $cond, median µs" "$(num "$t" %.1f)" \
-                "floor: MIT-SHM GetImage + plain 2x loop" "$(num "$f" %.1f)" "${r}x" \
+                "floor: MIT-SHM GetImage + plain 2x loop" "$(num "$f" %.1f)" \
+                "${r}x $(spread "${loaded}${layout}_tick_per_floor")" \
                 "≤ ${goal}x floor" "$(check "$r" "<=" "$goal")"
-            r=$(ratio "$g" "$t")
+            r=$(num "$(val "${loaded}${layout}_grab_per_tick")" %.2f)
             row "a. capture tick, $layout, $cond, median µs" "$(num "$t" %.1f)" \
                 "QScreen::grabWindow + QPainter::drawImage 2x" "$(num "$g" %.1f)" \
-                "${r}x faster" "≥ 3x faster" "$(check "$r" ">=" 3)"
+                "${r}x faster $(spread "${loaded}${layout}_grab_per_tick")" "≥ 3x faster" \
+                "$(check "$r" ">=" 3)"
         done
         row "a. capture tick, $layout, median µs" "$(num "$tick" %.1f)" \
             "plain xcb_get_image + plain 2x loop" "$(num "$plain" %.1f)" \
-            "$(ratio "$tick" "$plain")x" "–" "(for information)"
+            "$(num "$(val "${layout}_tick_per_get_image")" %.2f)x" "–" "(for information)"
         shared=$(val "${layout}_floor_qt_connection_us")
         row "a. floor on the toolkit's connection (its event thread reads the socket), $layout, µs" \
             "$(num "$shared" %.1f)" "floor on a connection of its own" "$(num "$floor" %.1f)" \
-            "$(ratio "$shared" "$floor")x" "–" "(for information)"
+            "$(num "$(val "${layout}_floor_qt_per_floor")" %.2f)x" "–" "(for information)"
         row "a. tick + repaint of the view (events delivered), $layout, median µs" \
             "$(num "$repaint" %.1f)" "floor" "$(num "$floor" %.1f)" \
-            "$(ratio "$repaint" "$floor")x" "–" "(for information)"
+            "$(num "$(val "${layout}_repaint_per_floor")" %.2f)x" "–" "(for information)"
     done
     q=$(val idle_quorvel_pct)
     t=$(val idle_timers_pct)
@@ -229,11 +234,12 @@ table=$tmp/table.md
         per() { ratio "$(val "$1")" "$n"; }
         row "e. operator new per capture tick, $layout ($news in $n warm ticks)" \
             "$(ratio "$news" "$n")" "–" "–" "–" "0" "$(check "$news" "==" 0)"
+        floor_all=$(calc "print \"$(val "${layout}_floor_alloc_malloc")\" + \"$(val "${layout}_floor_alloc_other_threads")\"")
         row "e. malloc/calloc/realloc per capture tick, $layout: main thread + toolkit threads" \
             "$(ratio "$mallocs" "$n") + $(ratio "$others" "$n")" \
-            "floor, xcb alone per GetImage: own connection / toolkit's" \
+            "floor, xcb alone per GetImage (its reply and the reply's list entry): own connection / toolkit's" \
             "$(per "${layout}_floor_alloc_malloc") + $(per "${layout}_floor_alloc_other_threads") / $(per "${layout}_floor_qt_alloc_malloc") + $(per "${layout}_floor_qt_alloc_other_threads")" \
-            "–" "0" "$(check "$(calc "print \"$mallocs\" + \"$others\"")" "==" 0)"
+            "–" "≤ floor" "$(check "$(calc "print \"$mallocs\" + \"$others\"")" "<=" "$floor_all")"
     done
     o2=$(val vec_O2)
     o3=$(val vec_O3)
@@ -262,7 +268,10 @@ table=$tmp/table.md
     echo "Xvfb 1920x1200x24 with openbox, Release build; made by \`bash bench/run.sh\`."
     echo "Window manager restarts during the run: $(val wm_restarts)."
     echo "Ratios are Quorvel / reference, except \"faster\" (reference / Quorvel); every"
-    echo "reference was measured in this same run, on the same X server."
+    echo "reference was measured in this same run, on the same X server. A capture tick's"
+    echo "ratio is taken round by round (each round runs every path once, in random order,"
+    echo "so both figures of a ratio share the round's load); the table gives the median of"
+    echo "the rounds' ratios and, in parentheses, the least and the greatest."
     echo
     cat "$table"
     echo

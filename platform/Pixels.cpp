@@ -88,4 +88,18 @@ void fillRect(PixelView target, Rect area, Pixel colour) {
         std::fill_n(target.row(y) + r.x, r.width, colour);
 }
 
+void makeOpaque(PixelView target) {
+    if (target.width <= 0 || target.height <= 0) return;
+    const auto opaque = [](Pixel* p, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            p[i] |= kOpaque;
+    };
+    if (target.stride == target.width) { // packed rows: one run
+        opaque(target.bits, std::size_t(target.width) * std::size_t(target.height));
+        return;
+    }
+    for (int y = 0; y < target.height; ++y)
+        opaque(target.row(y), std::size_t(target.width));
+}
+
 } // namespace platform

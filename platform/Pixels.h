@@ -76,6 +76,8 @@ private:
 };
 
 void fillRect(PixelView target, Rect area, Pixel colour);
+// Sets the alpha byte of every pixel, which a screen read leaves as it comes.
+void makeOpaque(PixelView target);
 // Copies the top-left part the two images have in common.
 void copyOverlap(ConstPixelView source, PixelView target);
 

@@ -26,8 +26,7 @@ template <typename Body> void add(const std::string& name, Body body) {
                                  })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime() // the X server's share of the work happens in another process
-        ->MinWarmUpTime(0.05)
-        ->ReportAggregatesOnly(true);
+        ->MinWarmUpTime(0.05);
 }
 
 template <typename Body> bench::alloc::Counts countAllocations(Body body) {
@@ -83,8 +82,26 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
                  p.program.viewPaints() - paintsBefore);
     for (const char* name :
          {"tick", "tick+repaint", "floor", "floor_qt_connection", "get_image", "grab"})
-        if (const auto us = reporter.median(std::string(name) + "/" + layout))
-            bench::result(layout + "_" + name + "_us", *us);
+        if (const auto us = reporter.time(std::string(name) + "/" + layout))
+            bench::result(layout + "_" + name + "_us", us->median);
+    // Each ratio is taken round by round (the same load for both), then its median.
+    const struct {
+        const char* key;
+        const char* name;
+        const char* reference;
+    } ratios[] = {{"tick_per_floor", "tick", "floor"},
+                  {"grab_per_tick", "grab", "tick"},
+                  {"tick_per_get_image", "tick", "get_image"},
+                  {"floor_qt_per_floor", "floor_qt_connection", "floor"},
+                  {"repaint_per_floor", "tick+repaint", "floor"}};
+    for (const auto& r : ratios)
+        if (const auto spread = reporter.ratio(std::string(r.name) + "/" + layout,
+                                               std::string(r.reference) + "/" + layout)) {
+            const std::string key = layout + "_" + r.key;
+            bench::result(key, spread->median);
+            bench::result(key + "_least", spread->least);
+            bench::result(key + "_most", spread->most);
+        }
 
     if (!countAllocationsToo) return;
     bench::result(layout + "_alloc_ticks", kCountedTicks);

@@ -42,9 +42,10 @@ const std::uint32_t* ShmImage::read(const Box& area) {
     if (area.width <= 0 || area.height <= 0 ||
         std::size_t(area.width) * std::size_t(area.height) > maxPixels_)
         return nullptr;
-    const auto cookie = xcb_shm_get_image(c_, root_, std::int16_t(area.x), std::int16_t(area.y),
-                                          std::uint16_t(area.width), std::uint16_t(area.height),
-                                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0);
+    // Unchecked: a refused read still ends the wait, and xcb keeps no record for it.
+    const auto cookie = xcb_shm_get_image_unchecked(
+        c_, root_, std::int16_t(area.x), std::int16_t(area.y), std::uint16_t(area.width),
+        std::uint16_t(area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0);
     xcb_generic_error_t* rawError = nullptr;
     const Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c_, cookie, &rawError));
     const Reply<xcb_generic_error_t> error(rawError);

@@ -2,6 +2,7 @@
 
 #include "platform/Units.h"
 #include "platform/qt/HelpViewer.h"
+#include "platform/qt/ShmImage.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -36,7 +37,8 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
 
 QtPictureBox::QtPictureBox(const PictureBoxDesign& design, QWidget* parent)
     : PictureBox(design.name, toInt32(design.rect.width / kTwipsPerPixel),
-                 toInt32(design.rect.height / kTwipsPerPixel), toPixel(design.backColor)),
+                 toInt32(design.rect.height / kTwipsPerPixel), toPixel(design.backColor),
+                 sharedImage),
       widget_(new PictureWidget(parent, *this)) {
     widget_->setGeometry(pixelsOf(design.rect));
 }

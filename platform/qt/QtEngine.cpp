@@ -126,6 +126,7 @@ int QtEngine::run(Form& startup) {
         waylandScreen_ = wayland::startScreen(root_);
         if (!waylandScreen_) return 1;
     }
+    startup_ = &startup;
     startup.Show();
     if (gate_.ended()) return 0;
     return QApplication::exec();
@@ -141,6 +142,11 @@ void QtEngine::End() {
 
 void QtEngine::forget(QtForm* form) {
     std::erase(forms_, form);
+    if (startup_ == form) startup_ = nullptr;
+}
+
+bool QtEngine::mainWindowMinimised() const {
+    return startup_ && startup_->WindowState() == vbMinimized;
 }
 
 } // namespace platform::qt

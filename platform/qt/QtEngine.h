@@ -58,6 +58,8 @@ public:
     SleepingTimers& sleepingTimers() { return timers_; }
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
     void registerForm(QtForm* form) { forms_.push_back(form); }
+    // Whether the program's start-up form, its main window, is minimised now.
+    [[nodiscard]] bool mainWindowMinimised() const;
     void forget(QtForm* form);
 
 private:
@@ -74,6 +76,7 @@ private:
     EventGate gate_;
     SleepingTimers timers_;
     std::vector<QtForm*> forms_;
+    const Form* startup_ = nullptr;
     std::unique_ptr<XEventWatcher> eventWatcher_;
 };
 

@@ -186,7 +186,8 @@ QRect QtForm::outer() const {
             self->frameReported_ = true;
         }
     }
-    return window.geometry().adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
+    const QRect client = hiddenClient_ && !window.isVisible() ? *hiddenClient_ : window.geometry();
+    return client.adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
 }
 
 // Once a frame is known, a hidden window's report is not its frame: managers clear it as they
@@ -257,6 +258,10 @@ void QtForm::load() {
 void QtForm::Show(int modal) {
     if (!loaded_) load();
     if (engine_.gate().ended() || !loaded_) return;
+    // A form outside the task bar belongs with the main window: while that is minimised it
+    // stays off the screen, so the lens is not mapped for the moment until its guard hides it
+    // again, and no manager is asked to take it back and let it go in a loop.
+    if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
@@ -267,6 +272,8 @@ void QtForm::Show(int modal) {
     // shown in its normal state, or the manager would map it iconic again.
     if (!design_.showInTaskbar && minimised)
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    if (hiddenClient_ && !window_->isVisible()) window_->setGeometry(*hiddenClient_);
+    hiddenClient_.reset();
     window_->show();
     // Shown without an owner, as the design says, so no manager minimises it with the main
     // window; its guard hides it then. The toolkit names an owner as it maps the window, so
@@ -299,7 +306,10 @@ void QtForm::runModal() {
 
 void QtForm::Hide() {
     if (!window_) return; // never built, never shown
-    if (window_->isVisible()) engine_.gate().activity.changed();
+    if (window_->isVisible()) {
+        engine_.gate().activity.changed();
+        hiddenClient_ = window_->geometry();
+    }
     window_->hide();
 }
 

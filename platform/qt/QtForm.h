@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEventLoop;
@@ -94,6 +95,9 @@ private:
     FrameExtents frame_;         // the manager's last report; kept while it reports none
     bool frameDirty_ = true;     // a report came that is not read yet
     bool frameReported_ = false; // the manager has told a frame at least once
+    // Where the client area was when the program hid the window: managers that let a window go
+    // put it elsewhere (mutter at its frame's corner), which is no move the user made.
+    std::optional<QRect> hiddenClient_;
     bool loaded_ = false;
     bool shown_ = false;
     QSize lastSize_;

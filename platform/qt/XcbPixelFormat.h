@@ -36,6 +36,9 @@ public:
     explicit PixelConverter(const PixelLayout& layout); // throws Failure
     [[nodiscard]] const PixelLayout& layout() const { return layout_; }
     [[nodiscard]] std::size_t stride(int width) const;
+    // Whether the image's pixels are the buffer's own but for the pad byte (32-bit
+    // 0x??RRGGBB in this machine's byte order), so they can be used where they lie.
+    [[nodiscard]] bool isPixelLayout() const { return sameAsPixel_; }
     // The image must hold target.height rows of target.width pixels, each row
     // padded to stride(); throws Failure when it is shorter.
     void convert(const std::uint8_t* data, std::size_t length, PixelView target) const;

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <utility>
 
 namespace platform::qt {
@@ -39,34 +37,6 @@ XcbConnection connectionOwnTo(const std::string& displayName, std::uint32_t root
 
 } // namespace
 
-ShmSegment::ShmSegment(xcb_connection_t* connection, std::size_t bytes)
-    : connection_(connection), bytes_(bytes) {
-    id_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id_ < 0) throw Failure("no shared memory for the screen read");
-    address_ = shmat(id_, nullptr, SHM_RDONLY);
-    if (address_ == reinterpret_cast<void*>(-1)) {
-        address_ = nullptr;
-        shmctl(id_, IPC_RMID, nullptr);
-        throw Failure("cannot attach the screen read's shared memory");
-    }
-    seg_ = xcb_generate_id(connection);
-    // The server must have attached before the segment is marked for removal.
-    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
-        connection, xcb_shm_attach_checked(connection, seg_, std::uint32_t(id_), 0)));
-    shmctl(id_, IPC_RMID, nullptr);
-    if (error) {
-        seg_ = 0;
-        shmdt(address_);
-        address_ = nullptr;
-        throw Failure("the X server cannot attach shared memory");
-    }
-}
-
-ShmSegment::~ShmSegment() {
-    if (seg_) xcb_shm_detach(connection_, seg_);
-    if (address_) shmdt(address_);
-}
-
 XcbScreen::XcbScreen(xcb_connection_t* shared, std::uint32_t root, const std::string& displayName)
     : own_(connectionOwnTo(displayName, root)), connection_(own_ ? own_.get() : shared),
       root_(root) {
@@ -76,12 +46,7 @@ XcbScreen::XcbScreen(xcb_connection_t* shared, std::uint32_t root, const std::st
     visual_ = screen->root_visual;
     screen_ = {0, 0, screen->width_in_pixels, screen->height_in_pixels};
     askScreenSize(); // the setup tells the size at connection time only
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection, &xcb_shm_id);
-    if (ext && ext->present) {
-        XcbPtr<xcb_shm_query_version_reply_t> version(
-            xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
-        shmUsable_ = version != nullptr;
-    }
+    shmUsable_ = takesSharedMemory(connection);
 }
 
 XcbScreen::~XcbScreen() = default;
@@ -115,10 +80,20 @@ const PixelConverter& XcbScreen::converter() {
 }
 
 void XcbScreen::read(Rect area, PixelView target) {
+    readRetrying(area, {target});
+}
+
+void XcbScreen::readInto(Rect area, ImageStorage& image, Rect into) {
+    const PixelView whole = image.view();
+    readRetrying(area, {{whole.row(into.y) + into.x, into.width, into.height, whole.stride},
+                        dynamic_cast<ShmImage*>(&image)});
+}
+
+void XcbScreen::readRetrying(Rect area, Destination to) {
     converter(); // a screen whose format cannot be read fails before any request
     if (intersect(area, screen_) != area) askScreenSize(); // the screen may have grown
     for (const Path path : {Path::Preferred, Path::Preferred, Path::Plain}) {
-        const bool done = readOnScreenPart(area, target, path);
+        const bool done = readOnScreenPart(area, to, path);
         dropQueuedEvents();
         if (done) return;
         askScreenSize(); // a refused read: most likely the screen shrank under the block
@@ -134,42 +109,102 @@ void XcbScreen::dropQueuedEvents() {
     }
 }
 
-bool XcbScreen::readOnScreenPart(Rect area, PixelView target, Path path) {
+namespace {
+
+// Whether `part` is whole rows of the packed image `image`, so one read can fill it.
+bool isWholeRowsOf(PixelView part, PixelView image) {
+    return image.stride == image.width && part.width == image.width &&
+           (part.bits - image.bits) % image.stride == 0;
+}
+
+} // namespace
+
+bool XcbScreen::readOnScreenPart(Rect area, Destination to, Path path) {
+    const PixelView target = to.target;
     const Rect on = intersect(area, screen_);
     if (on != area) fillRect(target, {0, 0, area.width, area.height}, kBlack);
     if (on.empty()) return true;
     const PixelView part{target.row(on.y - area.y) + (on.x - area.x), on.width, on.height,
                          target.stride};
-    if (path == Path::Preferred && shmUsable_) return readShm(on, part);
-    return readPlain(on, part);
+    if (path == Path::Plain || !shmUsable_) return readPlain(on, part);
+    if (to.image && converter().isPixelLayout() && isWholeRowsOf(part, to.image->view()))
+        return readStraight(on, part, *to.image);
+    return readShm(on, part);
 }
 
-// A segment that cannot be made or attached turns shared memory off for good
-// (e.g. a connection the server will not share memory with); a refused read does not.
-ShmSegment* XcbScreen::segmentFor(std::size_t bytes) {
-    if (segment_ && segment_->size() >= bytes) return segment_.get();
-    segment_.reset();
+// Memory that cannot be made or attached turns shared memory off for good (e.g. a
+// connection the server will not share memory with); a refused read does not.
+const ShmAttachment* XcbScreen::attachedScratch(std::size_t bytes) {
+    if (scratch_ && scratch_->size() >= bytes) return &scratchAttached_;
+    scratchAttached_ = {};
+    scratch_.reset();
     try {
-        segment_ = std::make_unique<ShmSegment>(connection_, bytes);
+        scratch_ = std::make_unique<SharedMemory>("quorvel-screen-read", bytes);
+        scratchAttached_ = ShmAttachment(connection_, *scratch_);
+        return &scratchAttached_;
+    } catch (const Failure&) {
+        scratch_.reset();
+        shmUsable_ = false;
+        return nullptr;
+    }
+}
+
+// The server holds one picture image at a time: the one read into last. An image
+// replaced by a resize is let go of at the next read.
+const ShmAttachment* XcbScreen::attachedImage(const ShmImage& image) {
+    if (image_.lock() == image.memory()) return &imageAttached_;
+    imageAttached_ = {};
+    image_.reset();
+    try {
+        imageAttached_ = ShmAttachment(connection_, *image.memory());
+        image_ = image.memory();
+        return &imageAttached_;
     } catch (const Failure&) {
         shmUsable_ = false;
+        return nullptr;
     }
-    return segment_.get();
 }
 
-bool XcbScreen::readShm(Rect area, PixelView target) {
-    const PixelConverter& format = converter();
-    ShmSegment* segment = segmentFor(format.stride(area.width) * std::size_t(area.height));
-    if (!segment) return readPlain(area, target);
-    const auto cookie = xcb_shm_get_image(
-        connection_, root_, std::int16_t(area.x), std::int16_t(area.y), std::uint16_t(area.width),
-        std::uint16_t(area.height), kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg(), 0);
+// On a connection of our own a refused read's error is queued as an event and dropped
+// after the read; unchecked, the request costs xcb one allocation less. On the
+// toolkit's connection the error must come back here, or the toolkit reports it.
+XcbPtr<xcb_shm_get_image_reply_t> XcbScreen::shmGetImage(Rect area, std::uint32_t seg,
+                                                         std::uint32_t offset) {
+    const auto request = own_ ? xcb_shm_get_image_unchecked : xcb_shm_get_image;
+    const auto cookie = request(connection_, root_, std::int16_t(area.x), std::int16_t(area.y),
+                                std::uint16_t(area.width), std::uint16_t(area.height), kAllPlanes,
+                                XCB_IMAGE_FORMAT_Z_PIXMAP, seg, offset);
     xcb_generic_error_t* rawError = nullptr;
     XcbPtr<xcb_shm_get_image_reply_t> reply(
         xcb_shm_get_image_reply(connection_, cookie, &rawError));
     XcbPtr<xcb_generic_error_t> error(rawError);
-    if (!reply || reply->depth != depth_) return false;
-    format.convert(segment->bytes(), std::min<std::size_t>(reply->size, segment->size()), target);
+    if (reply && reply->depth != depth_) reply.reset();
+    return reply;
+}
+
+// The server writes the rows into the picture's own memory; only the pad byte it
+// leaves is made opaque in place.
+bool XcbScreen::readStraight(Rect area, PixelView target, ShmImage& image) {
+    const ShmAttachment* attached = attachedImage(image);
+    if (!attached) return readPlain(area, target);
+    const auto offset = std::size_t(target.bits - image.view().bits) * sizeof(Pixel);
+    const XcbPtr<xcb_shm_get_image_reply_t> reply =
+        shmGetImage(area, attached->seg(), std::uint32_t(offset));
+    if (!reply) return false;
+    if (reply->size < std::size_t(area.width) * std::size_t(area.height) * sizeof(Pixel))
+        throw Failure("the screen read came back short");
+    makeOpaque(target);
+    return true;
+}
+
+bool XcbScreen::readShm(Rect area, PixelView target) {
+    const PixelConverter& format = converter();
+    const std::size_t bytes = format.stride(area.width) * std::size_t(area.height);
+    const ShmAttachment* attached = attachedScratch(bytes);
+    if (!attached) return readPlain(area, target);
+    const XcbPtr<xcb_shm_get_image_reply_t> reply = shmGetImage(area, attached->seg(), 0);
+    if (!reply) return false;
+    format.convert(scratch_->bytes(), std::min<std::size_t>(reply->size, scratch_->size()), target);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Screen.h"
+#include "platform/qt/ShmImage.h"
 #include "platform/qt/XcbPixelFormat.h"
 #include "platform/qt/XcbPtr.h"
 
@@ -11,40 +12,20 @@
 #include <string>
 
 struct xcb_connection_t;
+struct xcb_shm_get_image_reply_t;
 
 namespace platform::qt {
 
-// A shared-memory segment the X server writes screen pixels into. It is private
-// to this user (mode 0600) and marked for removal as soon as the server has
-// attached it, so it never outlives the program, however the program ends.
-class ShmSegment {
-public:
-    ShmSegment(xcb_connection_t* connection, std::size_t bytes); // throws Failure
-    ~ShmSegment();
-    ShmSegment(const ShmSegment&) = delete;
-    ShmSegment& operator=(const ShmSegment&) = delete;
-
-    [[nodiscard]] std::uint32_t seg() const { return seg_; }
-    [[nodiscard]] const std::uint8_t* bytes() const {
-        return static_cast<const std::uint8_t*>(address_);
-    }
-    [[nodiscard]] std::size_t size() const { return bytes_; }
-
-private:
-    xcb_connection_t* connection_;
-    std::size_t bytes_;
-    int id_ = -1;
-    void* address_ = nullptr;
-    std::uint32_t seg_ = 0;
-};
-
-// The screen read straight from the X server's root window: through MIT-SHM into
-// one reused segment where the server offers it, else with a plain GetImage, in
-// whatever pixel format the screen has. Only the part of a block that lies on the
-// screen is asked for (the server refuses reads past its edges); the rest reads
-// as black. The screen's size is asked for again whenever a block reaches past the
-// size last known (the screen may have grown) and when a read is refused (it may
-// have shrunk), so a resize at run time is followed.
+// The screen read straight from the X server's root window: through MIT-SHM where
+// the server offers it, else with a plain GetImage, in whatever pixel format the
+// screen has. A block of whole rows of a picture area's shared image (ShmImage) on a
+// screen whose pixels are the buffer's own (32-bit 0x??RRGGBB) is written there by the
+// server itself, only the pad byte made opaque after it; any other read goes through
+// one reused memory of the reader's own and is converted from there. Only the part of a block that
+// lies on the screen is asked for (the server refuses reads past its edges); the rest reads as
+// black. The screen's size is asked for again whenever a block reaches past the size last known
+// (the screen may have grown) and when a read is refused (it may have shrunk), so a resize at run
+// time is followed.
 //
 // It reads on a connection of its own to `displayName`, so a reply never waits
 // behind the toolkit's event traffic; where that connection cannot be made it
@@ -64,15 +45,26 @@ protected:
     HDC acquire(HWND window) override;
     void release(HWND window, HDC dc) override;
     void read(Rect area, PixelView target) override;
+    void readInto(Rect area, ImageStorage& image, Rect into) override;
 
 private:
     enum class Path { Preferred, Plain };
+    // Where a read lands: `target`, which lies in `image` when that is shared.
+    struct Destination {
+        PixelView target;
+        ShmImage* image = nullptr;
+    };
+    void readRetrying(Rect area, Destination to);
     void askScreenSize();
-    bool readOnScreenPart(Rect area, PixelView target, Path path);
+    bool readOnScreenPart(Rect area, Destination to, Path path);
+    bool readStraight(Rect area, PixelView target, ShmImage& image);
     bool readShm(Rect area, PixelView target);
     bool readPlain(Rect area, PixelView target);
+    XcbPtr<xcb_shm_get_image_reply_t> shmGetImage(Rect area, std::uint32_t seg,
+                                                  std::uint32_t offset);
     const PixelConverter& converter();
-    ShmSegment* segmentFor(std::size_t bytes);
+    const ShmAttachment* attachedScratch(std::size_t bytes);
+    const ShmAttachment* attachedImage(const ShmImage& image);
     void dropQueuedEvents();
 
     XcbConnection own_; // before the segment, which detaches through it
@@ -80,7 +72,12 @@ private:
     std::uint32_t root_;
     Rect screen_;
     bool shmUsable_ = false;
-    std::unique_ptr<ShmSegment> segment_;
+    // The reader's own memory, for reads that cannot land in a picture straight.
+    std::unique_ptr<SharedMemory> scratch_;
+    ShmAttachment scratchAttached_;
+    // The one picture image the server holds, let go of once that image is gone.
+    std::weak_ptr<const SharedMemory> image_;
+    ShmAttachment imageAttached_;
     int depth_ = 0;
     std::uint32_t visual_ = 0;
     std::optional<PixelConverter> converter_;

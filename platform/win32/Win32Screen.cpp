@@ -49,11 +49,7 @@ void Win32Screen::readInto(Rect area, ImageStorage& image, Rect into) {
         throw Failure("BitBlt from the screen failed");
     GdiFlush(); // the section's memory holds the pixels only once GDI is done
     // a 32-bit DIB leaves the fourth byte zero; the buffer's pixels are opaque
-    for (int y = to.y; y < to.bottom(); ++y) {
-        Pixel* row = target.row(y) + to.x;
-        for (int x = 0; x < to.width; ++x)
-            row[x] |= kBlack;
-    }
+    makeOpaque({target.row(to.y) + to.x, to.width, to.height, target.stride});
 }
 
 } // namespace platform::win32

@@ -2,6 +2,7 @@
 
 #include "platform/qt/wayland/PipeWireCapture.h"
 #include "platform/qt/wayland/PortalSession.h"
+#include "platform/qt/wayland/ScreencopyScreen.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -85,12 +86,15 @@ void WaylandScreen::read(Rect area, PixelView target) {
 }
 
 std::unique_ptr<Screen> startScreen(std::uint32_t root) {
+    const auto fatal = [](const WaylandFailure& f) {
+        tell(f.cause(), std::string("the screen can no longer be read: ") + f.what());
+        QCoreApplication::exit(1);
+    };
+    // a wlroots compositor copies its outputs for the program itself
+    if (auto wlroots = ScreencopyScreen::offered(root, fatal)) return wlroots;
     try {
-        return std::make_unique<WaylandScreen>(
-            root, RestoreToken(RestoreToken::defaultPath()), [](const WaylandFailure& f) {
-                tell(f.cause(), std::string("the screen can no longer be read: ") + f.what());
-                QCoreApplication::exit(1);
-            });
+        return std::make_unique<WaylandScreen>(root, RestoreToken(RestoreToken::defaultPath()),
+                                               fatal);
     } catch (const WaylandFailure& f) {
         tell(f.cause(), f.what());
         return nullptr;

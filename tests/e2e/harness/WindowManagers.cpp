@@ -97,9 +97,8 @@ std::vector<WindowManager> table() {
               "that was never handed it does not end up with it"},
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
              {"Copy.TwiceLeavesTheSecondPicture", kShadow},
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              kLater + "while the main window is minimised under mutter the lens is still shown "
-                       "at times, and the view after the restore is not the block"},
+             // the lens mapped again on the restore gets its shadow at times before the capture
+             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain", kShadow},
              {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
               kLater + "mutter's resize grip is not at the frame's inner corner"},
              {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
@@ -136,6 +135,10 @@ std::vector<WindowManager> table() {
                                            "pixels instead of the block beyond the lens") +
              Differences{
                  {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+                  "fluxbox does not restore a minimised window that another client activates "
+                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
+                  "would"},
+                 {"Minimised.RestoringPutsTheLensBackWhereItWas",
                   "fluxbox does not restore a minimised window that another client activates "
                   "(xdotool windowactivate fails), so the test cannot restore it as a person "
                   "would"},

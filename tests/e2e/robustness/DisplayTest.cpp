@@ -115,15 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ServerGoes : public ::testing::TestWithParam<int> {};
 
-// The screen read's segment is marked for removal as soon as both ends have attached, so
-// however the connection ends the kernel frees it once the program is gone.
+// The memory shared with the server is a memory file with no name anywhere, so however
+// the connection ends the kernel frees it with the last process that maps it; no System V
+// segment, which could outlive both, is ever made.
 TEST_P(ServerGoes, TheProgramEndsByItselfAndLeavesNoSharedMemory) {
     RunningQuorvel q;
     const Comparison view = q.waitForViewOfBlock();
     ASSERT_TRUE(view.matches()) << view.describe();
     const pid_t program = q.process->pid();
     const pid_t server = q.session.serverPid();
-    ASSERT_FALSE(segmentsOf(program).empty()) << "the screen is not read through shared memory";
+    ASSERT_FALSE(sharedMemoryMappedBy(server).empty())
+        << "the screen is not read through shared memory";
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(server, GetParam()), 0);
@@ -145,12 +147,15 @@ TEST(ProgramKilled, LeavesNoSharedMemoryOnceTheServerLetsGo) {
     const Comparison view = q.waitForViewOfBlock();
     ASSERT_TRUE(view.matches()) << view.describe();
     const pid_t program = q.process->pid();
-    ASSERT_FALSE(segmentsOf(program).empty()) << "the screen is not read through shared memory";
+    const pid_t server = q.session.serverPid();
+    ASSERT_FALSE(sharedMemoryMappedBy(server).empty())
+        << "the screen is not read through shared memory";
     q.process->kill(SIGKILL);
     ASSERT_EQ(q.process->waitExit(kPatience), killedBy(SIGKILL));
-    // the server detaches when it notices the client gone
-    EXPECT_TRUE(waitUntil([&] { return segmentsOf(program).empty(); }, kPatience))
-        << describe(segmentsOf(program));
+    // the server lets go when it notices the client gone; the kernel then frees the memory
+    EXPECT_TRUE(waitUntil([&] { return sharedMemoryMappedBy(server).empty(); }, kPatience))
+        << describe(sharedMemoryMappedBy(server));
+    EXPECT_TRUE(segmentsOf(program).empty()) << describe(segmentsOf(program));
 }
 
 class IgnoredArguments : public ::testing::TestWithParam<Ignored> {};

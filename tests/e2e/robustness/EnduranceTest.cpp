@@ -62,7 +62,11 @@ TEST(RapidUse, AThousandResizesAndAThousandMovesThenTheViewSettles) {
     reportFigure("settling after the burst took", millisecondsSince(settling), "ms");
     EXPECT_TRUE(c.matches()) << c.describe() << "\nblock origin " << q.blockOrigin();
     EXPECT_GE(c.area.width, lastWidth - 8) << "the view did not take the last size";
-    EXPECT_LE(segmentsOf(q.process->pid()).size(), 1u) << describe(segmentsOf(q.process->pid()));
+    // the picture's image and at most the reader's own memory, for a block across an edge;
+    // every image a resize replaced is let go of
+    const auto shared = sharedMemoryMappedBy(q.session.serverPid());
+    EXPECT_EQ(countNamed(shared, "quorvel-picture"), 1u) << describe(shared);
+    EXPECT_LE(shared.size(), 2u) << describe(shared);
     EXPECT_TRUE(xErrorLines(q.output()).empty()) << q.output();
 }
 
@@ -101,7 +105,8 @@ TEST(LongRun, TenThousandCapturesWithoutGrowth) {
     constexpr int kCaptures = 10000;
     long residentAfterWarmUp = 0;
     int descriptorsAfterWarmUp = 0;
-    std::size_t mostSegments = 0;
+    const pid_t server = q.session.serverPid();
+    std::size_t mostShared = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kWarmUp + kCaptures; ++i) {
         const Point place = lensPlace(i);
@@ -113,12 +118,12 @@ TEST(LongRun, TenThousandCapturesWithoutGrowth) {
             residentAfterWarmUp = residentKiB(program);
             descriptorsAfterWarmUp = openDescriptors(program);
         }
-        if (i % 1000 == 0) mostSegments = std::max(mostSegments, segmentsOf(program).size());
+        if (i % 1000 == 0) mostShared = std::max(mostShared, sharedMemoryMappedBy(server).size());
     }
     const double took = millisecondsSince(start);
     const long growth = residentKiB(program) - residentAfterWarmUp;
     const int descriptors = openDescriptors(program);
-    mostSegments = std::max(mostSegments, segmentsOf(program).size());
+    mostShared = std::max(mostShared, sharedMemoryMappedBy(server).size());
     reportFigure("captures after the warm-up", kCaptures, "");
     reportFigure("time per capture, as seen on the screen", took / (kWarmUp + kCaptures), "ms");
     reportFigure("resident memory after warm-up", static_cast<double>(residentAfterWarmUp), "KiB");
@@ -127,11 +132,12 @@ TEST(LongRun, TenThousandCapturesWithoutGrowth) {
     reportFigure("open descriptors at the end", descriptors, "");
     EXPECT_LT(growth, 4 * 1024) << "resident memory grew with the captures";
     EXPECT_LE(std::abs(descriptors - descriptorsAfterWarmUp), 2);
-    EXPECT_EQ(mostSegments, 1u) << "one segment serves every read of the same size";
+    EXPECT_EQ(mostShared, 1u) << "the picture's own memory serves every read";
 
     q.activate(q.main);
     key(q.session, "alt+F4");
     EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
-    EXPECT_TRUE(waitUntil([&] { return segmentsOf(program).empty(); }, kPatience))
-        << describe(segmentsOf(program));
+    EXPECT_TRUE(waitUntil([&] { return sharedMemoryMappedBy(server).empty(); }, kPatience))
+        << describe(sharedMemoryMappedBy(server));
+    EXPECT_TRUE(segmentsOf(program).empty()) << describe(segmentsOf(program));
 }

@@ -38,6 +38,37 @@ std::string describe(const std::vector<SharedSegment>& segments) {
     return text.str();
 }
 
+std::vector<SharedMapping> sharedMemoryMappedBy(pid_t pid) {
+    static const std::string prefix = "/memfd:quorvel-";
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<SharedMapping> found;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, path;
+        unsigned long inode = 0;
+        if (!(fields >> range >> perms >> offset >> device >> inode >> path)) continue;
+        if (path.rfind(prefix, 0) != 0) continue;
+        const std::string name = path.substr(std::string("/memfd:").size());
+        const bool seen = std::any_of(found.begin(), found.end(),
+                                      [&](const SharedMapping& m) { return m.inode == inode; });
+        if (!seen) found.push_back({name, inode});
+    }
+    return found;
+}
+
+std::string describe(const std::vector<SharedMapping>& mappings) {
+    std::ostringstream text;
+    text << mappings.size() << " shared memory file(s)";
+    for (const SharedMapping& m : mappings)
+        text << "; " << m.name << " (inode " << m.inode << ")";
+    return text.str();
+}
+
+std::size_t countNamed(const std::vector<SharedMapping>& mappings, const std::string& name) {
+    return std::size_t(std::count_if(mappings.begin(), mappings.end(),
+                                     [&](const SharedMapping& m) { return m.name == name; }));
+}
+
 long residentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)

@@ -26,6 +26,20 @@ struct SharedSegment {
 std::vector<SharedSegment> segmentsOf(pid_t pid);
 std::string describe(const std::vector<SharedSegment>& segments);
 
+// A memory file the program made to share with the X server, as one process maps it.
+struct SharedMapping {
+    std::string name; // "quorvel-picture", ...
+    unsigned long inode = 0;
+};
+
+// The program's memory files that `pid` (the program, or the X server it shares them
+// with) has mapped, one entry per file. Each test has an X server of its own, so what
+// that server maps is this test's program's.
+std::vector<SharedMapping> sharedMemoryMappedBy(pid_t pid);
+std::string describe(const std::vector<SharedMapping>& mappings);
+// How many of them are called `name`.
+std::size_t countNamed(const std::vector<SharedMapping>& mappings, const std::string& name);
+
 // VmRSS of a running process, in KiB.
 long residentKiB(pid_t pid);
 int openDescriptors(pid_t pid);

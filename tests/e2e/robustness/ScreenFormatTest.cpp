@@ -19,6 +19,9 @@ Comparison dragLensAndWait(RunningQuorvel& q, Point by) {
 struct Depth {
     int bits;
     const char* name;
+    // The memory the server writes the block into: the picture's own where the screen's
+    // pixels are the buffer's, the reader's own where they must be converted.
+    const char* readInto;
 };
 
 void PrintTo(const Depth& depth, std::ostream* os) {
@@ -44,20 +47,24 @@ TEST_P(ScreenDepth, TheViewShowsTheBlockBeyondTheLens) {
     EXPECT_TRUE(c.matches()) << c.describe();
     c = dragLensAndWait(q, {230, 140});
     EXPECT_TRUE(c.matches()) << c.describe() << "\nlens frame " << q.lensFrame();
+    const auto shared = sharedMemoryMappedBy(q.session.serverPid());
+    ASSERT_EQ(shared.size(), 1u) << describe(shared);
+    EXPECT_EQ(shared.front().name, GetParam().readInto);
     EXPECT_TRUE(q.process->running()) << q.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Xvfb, ScreenDepth,
-                         ::testing::Values(Depth{15, "Depth15"}, Depth{16, "Depth16"},
-                                           Depth{24, "Depth24"}, Depth{30, "Depth30"}),
+                         ::testing::Values(Depth{15, "Depth15", "quorvel-screen-read"},
+                                           Depth{16, "Depth16", "quorvel-screen-read"},
+                                           Depth{24, "Depth24", "quorvel-picture"},
+                                           Depth{30, "Depth30", "quorvel-screen-read"}),
                          depthName);
 
 namespace {
 
-bool sharesMemoryWithTheServer(pid_t program) {
-    for (const SharedSegment& segment : segmentsOf(program))
-        if (segment.attached >= 2) return true; // the program and the server
-    return false;
+// The server still holds the picture's image, so the screen is read straight into it.
+bool readsStraightIntoThePicture(const RunningQuorvel& q) {
+    return countNamed(sharedMemoryMappedBy(q.session.serverPid()), "quorvel-picture") == 1;
 }
 
 } // namespace
@@ -72,7 +79,8 @@ TEST(ScreenResize, TheViewFollowsTheScreenAsItShrinksAndGrows) {
     moveWindow(q.session, q.lens, {680, 350});
     Comparison c = q.waitForViewOfBlock();
     ASSERT_TRUE(c.matches()) << c.describe();
-    ASSERT_TRUE(sharesMemoryWithTheServer(q.process->pid()));
+    ASSERT_TRUE(readsStraightIntoThePicture(q))
+        << describe(sharedMemoryMappedBy(q.session.serverPid()));
 
     const struct {
         const char* name;
@@ -92,8 +100,8 @@ TEST(ScreenResize, TheViewFollowsTheScreenAsItShrinksAndGrows) {
         c = dragLensAndWait(q, step.drag);
         EXPECT_TRUE(c.matches()) << c.describe() << "\nblock at " << q.blockOrigin();
     }
-    EXPECT_TRUE(sharesMemoryWithTheServer(q.process->pid()))
-        << describe(segmentsOf(q.process->pid()));
+    EXPECT_TRUE(readsStraightIntoThePicture(q))
+        << describe(sharedMemoryMappedBy(q.session.serverPid()));
     EXPECT_TRUE(q.process->running()) << q.output();
 }
 

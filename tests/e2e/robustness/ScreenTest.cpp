@@ -51,6 +51,8 @@ TEST(WithoutSharedMemory, TheViewIsTheDoubledBlockBeforeAndAfterADrag) {
     ASSERT_TRUE(waitUntil([&] { return q.lensFrame() != before; }, kPatience));
     c = q.waitForViewOfBlock();
     EXPECT_TRUE(c.matches()) << c.describe() << "\nlens frame " << q.lensFrame();
+    EXPECT_TRUE(sharedMemoryMappedBy(q.session.serverPid()).empty())
+        << describe(sharedMemoryMappedBy(q.session.serverPid()));
     EXPECT_TRUE(segmentsOf(q.process->pid()).empty()) << describe(segmentsOf(q.process->pid()));
     EXPECT_TRUE(q.process->running()) << q.output();
     expectNoXErrors(q.output());
