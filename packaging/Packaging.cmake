@@ -78,7 +78,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "read again only when the lens has moved or the main window has changed\n"
     "size. The magnified picture can be copied to the clipboard.\n"
     "\n"
-    "The user interface is in Japanese. Quorvel needs an X11 session.")
+    "The user interface is in Japanese. Quorvel needs an X11 session, or a\n"
+    "Wayland desktop with the desktop portal and PipeWire, which share the\n"
+    "screen with it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -90,6 +92,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # translations of its standard dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+# On a Wayland desktop the screen comes through the desktop portal and PipeWire; an
+# X11 session needs neither, so they are recommended, not required. The portal's
+# backend is the desktop's own (GNOME's, KDE's or the wlroots one).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-desktop-portal, pipewire")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+    "xdg-desktop-portal-gnome | xdg-desktop-portal-kde | xdg-desktop-portal-wlr")
 
 include(CPack)
 

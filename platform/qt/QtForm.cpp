@@ -6,6 +6,7 @@
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/X11Hints.h"
+#include "platform/qt/X11Placement.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -186,7 +187,8 @@ QRect QtForm::outer() const {
             self->frameReported_ = true;
         }
     }
-    return window.geometry().adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
+    const QRect client = hiddenClient_ && !window.isVisible() ? *hiddenClient_ : window.geometry();
+    return client.adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
 }
 
 // Once a frame is known, a hidden window's report is not its frame: managers clear it as they
@@ -198,16 +200,29 @@ void QtForm::frameExtentsChanged() {
 }
 
 // Waits, within a bound, for the manager's report of the frame, so the outer rectangle is right
-// from the first capture on; without a manager there is no frame to wait for.
+// from the first capture on; without a manager there is no frame to wait for. The other forms
+// that asked for theirs and have none yet are read in the same round trips, so forms loaded one
+// inside the other (the lens in the main window's Form_Load) wait for the manager once.
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
     xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
     if (frameReported_ || !windowManagerRuns(c, window)) return;
-    if (auto reported = awaitFrameExtents(c, window, bound)) {
-        frame_ = *reported;
-        frameReported_ = true;
-        frameDirty_ = false;
-    }
+    std::vector<QtForm*> forms{this};
+    std::vector<std::uint32_t> windows{window};
+    for (QtForm* other : engine_.forms())
+        if (other != this && other->frameAsked_ && !other->frameReported_) {
+            forms.push_back(other);
+            windows.push_back(std::uint32_t(other->window_->winId()));
+        }
+    const auto reported = awaitFrameExtents(c, windows, bound);
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        if (reported[i]) forms[i]->frameLearned(*reported[i]);
+}
+
+void QtForm::frameLearned(const FrameExtents& frame) {
+    frame_ = frame;
+    frameReported_ = true;
+    frameDirty_ = false;
 }
 
 void QtForm::nativeWindowDestroyed() {
@@ -245,8 +260,8 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
-    requestFrameExtents(engine_.connection(), window);
-    learnFrame(kFrameBeforeMap);
+    requestFrameExtents(engine_.connection(), window); // answered while the form loads
+    frameAsked_ = true;
     loaded_ = true;
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     if (engine_.gate().ended()) return;
@@ -257,6 +272,11 @@ void QtForm::load() {
 void QtForm::Show(int modal) {
     if (!loaded_) load();
     if (engine_.gate().ended() || !loaded_) return;
+    // A form outside the task bar belongs with the main window: while that is minimised it
+    // stays off the screen, so the lens is not mapped for the moment until its guard hides it
+    // again, and no manager is asked to take it back and let it go in a loop.
+    if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
+    if (!shown_) learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
@@ -267,6 +287,8 @@ void QtForm::Show(int modal) {
     // shown in its normal state, or the manager would map it iconic again.
     if (!design_.showInTaskbar && minimised)
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    if (hiddenClient_ && !window_->isVisible()) window_->setGeometry(*hiddenClient_);
+    hiddenClient_.reset();
     window_->show();
     // Shown without an owner, as the design says, so no manager minimises it with the main
     // window; its guard hides it then. The toolkit names an owner as it maps the window, so
@@ -276,6 +298,7 @@ void QtForm::Show(int modal) {
     if (!shown_) {
         shown_ = true;
         learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
+        settlePlace();
         sizeOrStateMayHaveChanged();
     }
     if (modal == 1) runModal();
@@ -290,6 +313,18 @@ void QtForm::centreOnScreen() {
     window_->setGeometry(client);
 }
 
+// Once the manager has mapped the window, where the form opens is asked for again (see
+// placeAgainOnceMapped); a centred form is centred anew first, since some managers tell the
+// frame only now.
+void QtForm::settlePlace() {
+    xcb_connection_t* c = engine_.connection();
+    const auto window = std::uint32_t(window_->winId());
+    if (!windowManagerRuns(c, window)) return;
+    if (design_.startUpPosition == StartUpPosition::CenterScreen) centreOnScreen();
+    const QPoint client = window_->geometry().topLeft();
+    placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
+}
+
 void QtForm::runModal() {
     QEventLoop loop;
     modalLoop_ = &loop;
@@ -299,7 +334,10 @@ void QtForm::runModal() {
 
 void QtForm::Hide() {
     if (!window_) return; // never built, never shown
-    if (window_->isVisible()) engine_.gate().activity.changed();
+    if (window_->isVisible()) {
+        engine_.gate().activity.changed();
+        hiddenClient_ = window_->geometry();
+    }
     window_->hide();
 }
 

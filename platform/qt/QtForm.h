@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEventLoop;
@@ -83,7 +84,9 @@ private:
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
+    void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
+    void settlePlace();
     void undoWhatTheDesignForbids();
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
@@ -94,6 +97,10 @@ private:
     FrameExtents frame_;         // the manager's last report; kept while it reports none
     bool frameDirty_ = true;     // a report came that is not read yet
     bool frameReported_ = false; // the manager has told a frame at least once
+    bool frameAsked_ = false;    // the manager was asked for the frame before the map
+    // Where the client area was when the program hid the window: managers that let a window go
+    // put it elsewhere (mutter at its frame's corner), which is no move the user made.
+    std::optional<QRect> hiddenClient_;
     bool loaded_ = false;
     bool shown_ = false;
     QSize lastSize_;

@@ -31,6 +31,11 @@ for dep in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libxcb1' 'libxcb-shm0' \
     'fonts-ipafont-gothic' 'qt6-translations-l10n'; do
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
+# What a Wayland desktop needs to share its screen, which an X11 session does without.
+recommends=$(field Recommends)
+for dep in 'xdg-desktop-portal' 'pipewire'; do
+    grep -Eq "(^|, )$dep( |,|$)" <<<"$recommends" || fail "Recommends lacks $dep: $recommends"
+done
 
 # No maintainer scripts: installing and removing the package touches only its own files.
 dpkg-deb -e "$deb" "$tmp/control"

@@ -1,10 +1,9 @@
 #include "platform/qt/wayland/PipeWireCapture.h"
 
+#include "platform/qt/wayland/StreamFormats.h"
 #include "platform/qt/wayland/WaylandFailure.h"
 
 #include <pipewire/pipewire.h>
-#include <spa/param/video/format-utils.h>
-#include <spa/pod/builder.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,62 +16,9 @@ namespace platform::qt::wayland {
 
 namespace {
 
-struct FormatName {
-    spa_video_format format;
-    const char* name;
-};
-
-// The formats asked for, the compositors' usual ones first.
-constexpr FormatName kFormats[] = {
-    {SPA_VIDEO_FORMAT_BGRx, "BGRx"}, {SPA_VIDEO_FORMAT_BGRA, "BGRA"},
-    {SPA_VIDEO_FORMAT_RGBx, "RGBx"}, {SPA_VIDEO_FORMAT_RGBA, "RGBA"},
-    {SPA_VIDEO_FORMAT_xRGB, "xRGB"}, {SPA_VIDEO_FORMAT_ARGB, "ARGB"},
-    {SPA_VIDEO_FORMAT_xBGR, "xBGR"}, {SPA_VIDEO_FORMAT_ABGR, "ABGR"},
-    {SPA_VIDEO_FORMAT_RGB, "RGB"},   {SPA_VIDEO_FORMAT_BGR, "BGR"},
-};
-
-std::optional<ByteLayout> layoutOfFormat(std::uint32_t format) {
-    for (const FormatName& f : kFormats)
-        if (f.format == format) return layoutOf(f.name);
-    return std::nullopt;
-}
-
 void initOnce() {
     static std::once_flag once;
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
-}
-
-// Every raw format this reader takes apart, any size, any rate.
-const spa_pod* enumFormat(spa_pod_builder& b) {
-    spa_pod_frame f{};
-    spa_pod_builder_push_object(&b, &f, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
-    spa_rectangle sizeDef{1280, 720}, sizeMin{1, 1}, sizeMax{16384, 16384};
-    spa_fraction rateDef{60, 1}, rateMin{0, 1}, rateMax{1000, 1};
-    spa_pod_builder_add(&b, SPA_FORMAT_mediaType, "I", SPA_MEDIA_TYPE_video, //
-                        SPA_FORMAT_mediaSubtype, "I", SPA_MEDIA_SUBTYPE_raw, //
-                        SPA_FORMAT_VIDEO_size, "?rR", 3, &sizeDef, &sizeMin, &sizeMax,
-                        SPA_FORMAT_VIDEO_framerate, "?rF", 3, &rateDef, &rateMin, &rateMax,
-                        0);
-    spa_pod_builder_prop(&b, SPA_FORMAT_VIDEO_format, 0);
-    spa_pod_frame choice{};
-    spa_pod_builder_push_choice(&b, &choice, SPA_CHOICE_Enum, 0);
-    spa_pod_builder_id(&b, kFormats[0].format); // the default
-    for (const FormatName& fn : kFormats)
-        spa_pod_builder_id(&b, fn.format);
-    spa_pod_builder_pop(&b, &choice);
-    return static_cast<const spa_pod*>(spa_pod_builder_pop(&b, &f));
-}
-
-// Buffers in memory this process can map: shared memory or plain pointers. A
-// DMA-BUF would need the GPU to be read back and is not offered.
-const spa_pod* bufferParams(spa_pod_builder& b) {
-    spa_pod_frame f{};
-    spa_pod_builder_push_object(&b, &f, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers);
-    spa_pod_builder_add(&b, SPA_PARAM_BUFFERS_buffers, "?ri", 3, 4, 2, 16, //
-                        SPA_PARAM_BUFFERS_dataType, "?fi", 1,
-                        int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr)),
-                        0);
-    return static_cast<const spa_pod*>(spa_pod_builder_pop(&b, &f));
 }
 
 } // namespace
@@ -82,9 +28,7 @@ struct PipeWireCapture::Stream {
     SharedMonitor monitor;
     pw_stream* stream = nullptr;
     spa_hook listener{};
-    std::optional<ByteLayout> layout;
-    int width = 0;
-    int height = 0;
+    StreamFormat format;
     pw_buffer* held = nullptr; // the newest frame, kept until a newer one comes
     FrameView frame;
     std::uint64_t frames = 0;
@@ -105,30 +49,16 @@ void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const ch
 void onParamChanged(void* data, uint32_t id, const spa_pod* param) {
     auto& s = *static_cast<PipeWireCapture::Stream*>(data);
     if (id != SPA_PARAM_Format || !param) return;
-    spa_video_info_raw info{};
-    if (spa_format_video_raw_parse(param, &info) < 0) return;
-    s.layout = layoutOfFormat(info.format);
-    s.badFormat = !s.layout;
-    s.width = int(info.size.width);
-    s.height = int(info.size.height);
+    const std::optional<StreamFormat> format = formatOf(param);
+    if (!format) return;
+    s.format = *format;
+    s.badFormat = !format->layout;
     std::uint8_t storage[512];
     spa_pod_builder b{};
     spa_pod_builder_init(&b, storage, sizeof storage);
     const spa_pod* params[] = {bufferParams(b)};
     pw_stream_update_params(s.stream, params, 1);
     pw_thread_loop_signal(s.loop, false);
-}
-
-// A buffer the reader can use as a whole frame: mapped, not marked damaged, and
-// as large as the negotiated size says.
-bool usable(const PipeWireCapture::Stream& s, pw_buffer* b) {
-    const spa_buffer* sb = b->buffer;
-    if (sb->n_datas < 1 || !sb->datas[0].data || !sb->datas[0].chunk || !s.layout) return false;
-    const spa_chunk& c = *sb->datas[0].chunk;
-    if (c.flags & SPA_CHUNK_FLAG_CORRUPTED) return false;
-    const std::int64_t stride = c.stride > 0 ? c.stride : std::int64_t(s.width) * s.layout->bytes;
-    return std::int64_t(c.offset) + stride * s.height <= std::int64_t(sb->datas[0].maxsize) &&
-           stride >= std::int64_t(s.width) * s.layout->bytes;
 }
 
 void onProcess(void* data) {
@@ -139,17 +69,14 @@ void onProcess(void* data) {
         newest = b;
     }
     if (!newest) return;
-    if (!usable(s, newest)) {
+    const std::optional<FrameView> frame = frameIn(*newest->buffer, s.format);
+    if (!frame) {
         pw_stream_queue_buffer(s.stream, newest);
         return;
     }
     if (s.held) pw_stream_queue_buffer(s.stream, s.held);
     s.held = newest;
-    const spa_data& d = newest->buffer->datas[0];
-    const std::ptrdiff_t stride =
-        d.chunk->stride > 0 ? d.chunk->stride : std::ptrdiff_t(s.width) * s.layout->bytes;
-    s.frame = {static_cast<const std::byte*>(d.data) + d.chunk->offset, s.width, s.height, stride,
-               *s.layout};
+    s.frame = *frame;
     ++s.frames;
     pw_thread_loop_signal(s.loop, false);
 }
@@ -200,6 +127,19 @@ PipeWireCapture::PipeWireCapture(int fd, const std::vector<SharedMonitor>& monit
         tearDown();
         throw;
     }
+}
+
+bool PipeWireCapture::daemonAnswers() {
+    initOnce();
+    pw_loop* loop = pw_loop_new(nullptr);
+    if (!loop) return false;
+    pw_context* context = pw_context_new(loop, nullptr, 0);
+    pw_core* core = context ? pw_context_connect(context, nullptr, 0) : nullptr;
+    const bool answers = core != nullptr;
+    if (core) pw_core_disconnect(core);
+    if (context) pw_context_destroy(context);
+    pw_loop_destroy(loop);
+    return answers;
 }
 
 void PipeWireCapture::setUp(int fd, const std::vector<SharedMonitor>& monitors) {
@@ -317,7 +257,7 @@ void PipeWireCapture::read(Rect area, PixelView target, std::chrono::millisecond
     frames.reserve(streams_.size());
     for (const auto& s : streams_) {
         Rect place = s->monitor.logical;
-        if (place.empty()) place = {place.x, place.y, s->width, s->height};
+        if (place.empty()) place = {place.x, place.y, s->format.width, s->format.height};
         frames.push_back({place, s->frame});
     }
     readBlock(frames, area, target);

@@ -23,6 +23,10 @@ public:
     PipeWireCapture(int fd, const std::vector<SharedMonitor>& monitors);
     ~PipeWireCapture();
     PipeWireCapture(const PipeWireCapture&) = delete;
+    // True when the session's PipeWire daemon takes a connection. Asked before the
+    // portal: with the daemon gone the desktop never answers a Start, and the user
+    // would wait without a word.
+    [[nodiscard]] static bool daemonAnswers();
     PipeWireCapture& operator=(const PipeWireCapture&) = delete;
 
     // Waits up to `bound` for a frame made after this call on a monitor the block

@@ -2,6 +2,7 @@
 
 #include "platform/qt/wayland/PipeWireCapture.h"
 #include "platform/qt/wayland/PortalSession.h"
+#include "platform/qt/wayland/ScreencopyScreen.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -20,8 +21,14 @@ using namespace std::chrono_literals;
 constexpr auto kFreshFrameBound = 100ms;
 constexpr auto kFirstFrameBound = 5000ms;
 
+// The box says it in Japanese and English; the English goes to stderr too, with
+// the detail, for whoever started the program from a terminal.
 void tell(Cause cause, const std::string& detail) {
-    std::fprintf(stderr, "quorvel: %s\n", detail.c_str());
+    const std::string message = messageFor(cause);
+    const auto english = message.rfind("\n\n");
+    std::fprintf(stderr, "quorvel: %s (%s)\n",
+                 english == std::string::npos ? message.c_str() : message.c_str() + english + 2,
+                 detail.c_str());
     QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
                           QString::fromStdString(messageFor(cause)));
 }
@@ -42,6 +49,8 @@ WaylandScreen::~WaylandScreen() {
 void WaylandScreen::start() {
     capture_.reset();
     session_.reset();
+    if (!PipeWireCapture::daemonAnswers())
+        throw WaylandFailure(Cause::NoPipeWire, "the PipeWire daemon does not answer");
     session_ = std::make_unique<PortalSession>(token_.load());
     if (session_->restoreToken()) token_.save(*session_->restoreToken());
     capture_ = std::make_unique<PipeWireCapture>(session_->pipeWire().fileDescriptor(),
@@ -77,12 +86,15 @@ void WaylandScreen::read(Rect area, PixelView target) {
 }
 
 std::unique_ptr<Screen> startScreen(std::uint32_t root) {
+    const auto fatal = [](const WaylandFailure& f) {
+        tell(f.cause(), std::string("the screen can no longer be read: ") + f.what());
+        QCoreApplication::exit(1);
+    };
+    // a wlroots compositor copies its outputs for the program itself
+    if (auto wlroots = ScreencopyScreen::offered(root, fatal)) return wlroots;
     try {
-        return std::make_unique<WaylandScreen>(
-            root, RestoreToken(RestoreToken::defaultPath()), [](const WaylandFailure& f) {
-                tell(f.cause(), std::string("the screen can no longer be read: ") + f.what());
-                QCoreApplication::exit(1);
-            });
+        return std::make_unique<WaylandScreen>(root, RestoreToken(RestoreToken::defaultPath()),
+                                               fatal);
     } catch (const WaylandFailure& f) {
         tell(f.cause(), f.what());
         return nullptr;

@@ -64,6 +64,9 @@ const Differences kNoEmptyView{
 };
 const std::string kShadow = kLater + "the compositor's drop shadow of the lens lies in the block "
                                      "beyond its corner, so the view shows the shadow";
+// The first capture waits until the manager has mapped and placed the lens; a compositor has by
+// then as a rule drawn its shadow too (before that wait the first view beat it only by chance).
+const std::string kShadowFirstView = kShadow + ", from the first view on";
 
 // Those that need the first view of the block, and the new lens tests that start with it.
 std::vector<std::string> fromTheFirstView() {
@@ -97,9 +100,8 @@ std::vector<WindowManager> table() {
               "that was never handed it does not end up with it"},
              {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
              {"Copy.TwiceLeavesTheSecondPicture", kShadow},
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              kLater + "while the main window is minimised under mutter the lens is still shown "
-                       "at times, and the view after the restore is not the block"},
+             // the lens mapped again on the restore gets its shadow at times before the capture
+             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain", kShadow},
              {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
               kLater + "mutter's resize grip is not at the frame's inner corner"},
              {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
@@ -111,38 +113,65 @@ std::vector<WindowManager> table() {
              {"Startup.TheFirstViewIsAlreadyTheExactBlock",
               kLater + "under mutter the first picture read back is not yet the block beyond "
                        "the lens; the cause is not known yet"},
-         }},
+         } + each(fromTheFirstView(), kShadowFirstView)},
         {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
          each(fromTheFirstView(), kShadow) +
              Differences{{"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
                           kLater + "metacity maps the main window before the lens"}}},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
-         each(fromTheFirstView(), kShadow) +
-             Differences{{"Started.BothClientAreasSitAtTheirStartPlaces",
-                          kLater + "kwin at times places the main window by its own policy, "
-                                   "at the screen's corner"}}},
-        {"icewm",
-         {"icewm"},
-         false,
-         true,
-         each(fromTheFirstView(), kLater + "the first capture under icewm still reads the block "
-                                           "19 pixels low at times")},
+         Differences{
+             // kwin's policy, which the program cannot override
+             {"Started.BothClientAreasSitAtTheirStartPlaces",
+              "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
+              "its 41-pixel title would put 5 pixels of the title above the screen, so kwin "
+              "places it 5 pixels lower and refuses a request to move it back the same way"},
+         } + each(fromTheFirstView(), kShadow)},
+        {"icewm", {"icewm"}, false, true, {}},
+        // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
+        // message window when it cannot), over the pattern: its own setting keeps the root.
+        // Its SIGTERM handler calls Xlib, which deadlocks when the signal comes during an Xlib
+        // call (about one stop in two, each then waiting out the bound); it keeps nothing a
+        // clean exit would save, so it is killed.
         {"fluxbox",
          {"fluxbox"},
          false,
          false,
-         each(fromTheFirstView(), kLater + "under fluxbox the view shows at times grey frame "
-                                           "pixels instead of the block beyond the lens") +
-             Differences{
-                 {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-                  "fluxbox does not restore a minimised window that another client activates "
-                  "(xdotool windowactivate fails), so the test cannot restore it as a person "
-                  "would"},
-                 {"Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
-                  kLater + "fluxbox tells the frame only after the map, so the box is centred by "
-                           "its client area"},
-             }},
+         Differences{
+             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+              "fluxbox does not restore a minimised window that another client activates "
+              "(xdotool windowactivate fails), so the test cannot restore it as a person "
+              "would"},
+             {"Minimised.RestoringPutsTheLensBackWhereItWas",
+              "fluxbox does not restore a minimised window that another client activates "
+              "(xdotool windowactivate fails), so the test cannot restore it as a person "
+              "would"},
+         },
+         {{".fluxbox/overlay", "background: none\n"}},
+         SIGKILL},
+        // fvwm leaves a frame-extents request for a window it does not manage unanswered. Its
+        // own settings close a window by a title button only; the harness's add the close key
+        // the tests press to them.
+        {"fvwm",
+         {"fvwm"},
+         false,
+         false,
+         {},
+         {{".fvwm/config", "Read /usr/share/fvwm2/default-config/config\n"
+                           "Key F4 A M Close\n"}}},
+        // i3 tiles every window it is not told to float, and makes a floating window at least
+        // 75 x 50: the harness's settings are the two lines the README gives its users, the
+        // close key the tests press (i3's own is the user's choice) and no bar.
+        {"i3",
+         {"i3"},
+         false,
+         true,
+         {},
+         {{".config/i3/config", "# i3 config file (v4)\n"
+                                "font pango:monospace 8\n"
+                                "for_window [class=\"^quorvel$\"] floating enable\n"
+                                "floating_minimum_size -1 x -1\n"
+                                "bindsym Mod1+F4 kill\n"}}},
     };
 }
 

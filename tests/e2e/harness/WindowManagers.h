@@ -1,8 +1,10 @@
 #pragma once
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel::e2e {
@@ -24,6 +26,11 @@ struct WindowManager {
     // fall idle.
     bool answersFrameRequests = true;
     std::vector<ExpectedDifference> expected;
+    // Files written into the session's private HOME before it starts (path below HOME, text):
+    // its settings where its defaults would disturb the tests.
+    std::vector<std::pair<std::string, std::string>> homeFiles{};
+    // How the session stops it: SIGTERM, unless its handler of that cannot be trusted.
+    int stopSignal = SIGTERM;
 };
 
 // Every manager the suite runs under, openbox first.

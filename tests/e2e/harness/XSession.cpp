@@ -5,6 +5,7 @@
 #include "harness/Windows.h"
 #include "harness/WmSync.h"
 
+#include <fstream>
 #include <stdexcept>
 
 namespace quorvel::e2e {
@@ -83,6 +84,11 @@ void XSession::primeKeyboard() {
 
 void XSession::startWindowManager() {
     const WindowManager& wm = manager_;
+    for (const auto& [path, text] : wm.homeFiles) {
+        const std::filesystem::path file = dir() / "home" / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
     // A manager advertises itself (WM_S0, _NET_SUPPORTING_WM_CHECK) before it enters its event
     // loop, and a window mapped in between may not be managed until some later event wakes it.
     // Catching up with the requests of a client (WmSync.h) is done from that loop, so that is
@@ -115,7 +121,10 @@ void XSession::shutDown() {
     // In this order: the window manager still needs the server to exit cleanly, and a server
     // stopped with SIGTERM removes its socket, which SIGKILL would leave behind in /tmp.
     desktop_.reset();
-    if (windowManager_) windowManager_->terminate(kPatience);
+    if (windowManager_) {
+        if (manager_.stopSignal != SIGTERM) windowManager_->kill(manager_.stopSignal);
+        windowManager_->terminate(kPatience);
+    }
     connection_.reset();
     if (server_) server_->terminate(kPatience);
 }

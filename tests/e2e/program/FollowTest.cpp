@@ -49,6 +49,8 @@ TEST_F(Follow, ResizingTheMainWindowLaysOutTheViewAgain) {
 
 TEST_F(Follow, MinimisingHidesTheLensAndRestoringShowsItAgain) {
     const Rect frame = q.mainFrame();
+    // where it is on screen: a manager may put a window it lets go elsewhere meanwhile
+    const Rect lensClient = clientRect(q.x(), q.lens);
     ASSERT_TRUE(q.session.run({"xdotool", "windowminimize", std::to_string(q.main)}).ok());
     EXPECT_TRUE(waitUntil([&] { return !isViewable(q.x(), q.lens); }, 2s))
         << "the lens stayed on screen while the main window was minimised";
@@ -60,7 +62,6 @@ TEST_F(Follow, MinimisingHidesTheLensAndRestoringShowsItAgain) {
     }
     EXPECT_FALSE(isViewable(q.x(), q.lens));
 
-    const Rect lensClient = clientRect(q.x(), q.lens);
     q.activate(q.main);
     // openbox animates the frame back into place
     ASSERT_TRUE(waitUntil([&] { return q.mainFrame() == frame; }, kPatience));

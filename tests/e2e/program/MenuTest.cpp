@@ -31,13 +31,17 @@ TEST_F(Menus, TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton) {
         const auto about = waitForClient(q.x(), "バージョン情報");
         ASSERT_TRUE(about);
         ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), *about); }, kPatience));
+        // the whole window, frame and all, is centred on the screen; where a manager
+        // tells the frame only once the box is mapped (fluxbox), it is centred then
+        const auto centred = [&] {
+            const Point centre = q.outerRect(*about).center();
+            return std::abs(centre.x - 640) <= 1 && std::abs(centre.y - 512) <= 1;
+        };
+        EXPECT_TRUE(waitUntil(centred, kPatience))
+            << "centre at " << q.outerRect(*about).center();
         Rect client = clientRect(q.x(), *about);
         EXPECT_EQ(client.width, 272);
         EXPECT_EQ(client.height, 141);
-        // the whole window, frame and all, is centred on the screen
-        const Point centre = q.outerRect(*about).center();
-        EXPECT_LE(std::abs(centre.x - 640), 1);
-        EXPECT_LE(std::abs(centre.y - 512), 1);
         // pink where no control stands, once the box has painted itself
         EXPECT_TRUE(waitUntil(
             [&] {

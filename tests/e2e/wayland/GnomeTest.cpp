@@ -1,5 +1,6 @@
 // The real program on a headless GNOME Wayland desktop (mutter with its Xwayland,
-// the ScreenCast portal, PipeWire), started by gnome-session.sh around this test.
+// the ScreenCast portal, PipeWire), started by gnome-session.sh around this test;
+// the Kde tests on kwin_wayland's, started by kde-session.sh.
 // The magnifier runs under Xwayland, whose root cannot be read: every pixel it
 // shows came through the portal's streams.
 
@@ -12,14 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 using namespace quorvel::e2e;
@@ -27,154 +29,68 @@ using namespace quorvel::e2e::wayland;
 
 namespace {
 
-constexpr int kViewClientHeight = 299; // the main window's client area below its menus
-constexpr int kShadow = 24;            // how far mutter's window shadows reach past a frame
-
-Rect grown(Rect r, int by) {
-    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
-}
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// The monitors gnome-session.sh asked mutter for, which places them left to right.
-std::vector<Rect> monitorsOfSession() {
-    std::vector<Rect> out;
-    std::istringstream list(env("QUORVEL_WL_MONITORS"));
-    int left = 0;
-    for (std::string size; std::getline(list, size, ',');) {
-        const auto cross = size.find('x');
-        const int w = std::stoi(size.substr(0, cross));
-        const int h = std::stoi(size.substr(cross + 1));
-        out.push_back({left, 0, w, h});
-        left += w;
-    }
-    return out;
-}
-
-std::string newUuid() {
-    std::ifstream in("/proc/sys/kernel/random/uuid");
-    std::string s;
-    std::getline(in, s);
-    return s;
-}
-
 void tool(std::vector<std::string> args) {
     const CommandResult r = run(args, kPatience);
     if (!r.ok()) throw std::runtime_error(args[0] + " failed: " + r.err);
 }
 
-class Gnome : public testing::Test {
+// The desktop session the test runs in (gnome-session.sh or kde-session.sh).
+class WaylandSession : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(env("QUORVEL_WL_SEED").empty()) << "run through gnome-session.sh";
         x = connectTo(env("DISPLAY"));
         monitors = monitorsOfSession();
-        for (const Rect& m : monitors)
-            patterns.push_back(std::make_unique<PatternWindow>(x.get(), m));
+        // one window over every monitor: a window per monitor would cast its shadow
+        // across the seam onto its neighbour (mutter shades even desktop windows'
+        // edges), where the view rightly shows it
+        Rect all = monitors.at(0);
+        for (const Rect& m : monitors) {
+            const int right = std::max(all.right(), m.right());
+            const int bottom = std::max(all.bottom(), m.bottom());
+            all = {std::min(all.x, m.x), std::min(all.y, m.y), 0, 0};
+            all.width = right - all.x;
+            all.height = bottom - all.y;
+        }
+        pattern = std::make_unique<PatternWindow>(x.get(), all);
     }
 
     // Starts the program the way a returning user's start goes: the portal already
     // holds the answer to its question under the token the program has stored.
     void startWithStoredChoice() {
-        const std::string token = newUuid();
-        tool({env("QUORVEL_WL_SEED"), token, std::to_string(monitors.size())});
-        const auto dir = std::filesystem::path(env("XDG_CONFIG_HOME")) / "quorvel";
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "restore-token") << token << "\n";
-        start({});
-    }
-
-    void start(const Environment& extra) {
-        Environment all{{"QT_QPA_PLATFORM", "xcb"}};
-        all.insert(extra.begin(), extra.end());
-        program.emplace(std::vector<std::string>{QUORVEL_BINARY}, all);
-        const auto mainWindow = waitForClient(x.get(), "Quorvel", 30s);
-        const auto lensWindow = waitForClient(x.get(), " Quorvel", 5s);
-        ASSERT_TRUE(mainWindow && lensWindow) << program->stderrText();
-        main = *mainWindow;
-        lens = *lensWindow;
-        ASSERT_TRUE(waitUntil([&] { return isViewable(x.get(), main) && isViewable(x.get(), lens); },
-                              kPatience));
-        menuHeight = clientRect(x.get(), main).height - kViewClientHeight;
+        storeChoice(env("XDG_CONFIG_HOME"), monitors.size());
+        program.emplace(std::vector<std::string>{QUORVEL_BINARY},
+                        Environment{{"QT_QPA_PLATFORM", "xcb"}});
+        const auto found = waitForMagnifier(x.get(), 30s);
+        ASSERT_TRUE(found) << program->stderrText();
+        magnifier = *found;
+        main = found->main;
+        lens = found->lens;
     }
 
     void TearDown() override {
         if (program && program->running()) program->terminate(5s);
     }
 
-    Rect view() const {
-        const Rect c = clientRect(x.get(), main);
-        const Rect outer = outerOf(main);
-        const int menu = menuHeight;
-        return {c.x, c.y + menu, std::min(outer.width - 8, c.width),
-                std::min(outer.height - 47, c.height - menu)};
-    }
-
-    // One pixel beyond the lens's outer lower-right corner, the outer rectangle
-    // being the client and the frame the compositor reports around it (mutter's
-    // frame window is larger: it holds invisible resize borders too).
-    Rect outerOf(xcb_window_t w) const {
-        const Rect c = clientRect(x.get(), w);
-        const auto e = cardinalProperty(x.get(), w, "_NET_FRAME_EXTENTS");
-        if (e.size() != 4) return frameRect(x.get(), w);
-        return {c.x - int(e[0]), c.y - int(e[2]), c.width + int(e[0] + e[1]),
-                c.height + int(e[2] + e[3])};
-    }
-
-    Point blockOrigin() const {
-        const Rect f = outerOf(lens);
-        return {f.right(), f.bottom()};
-    }
-
-    // The view against the pattern, each pixel doubled from the block beyond the
-    // lens; black where the block is on no monitor. mutter draws soft shadows past the program's own windows: what the
-    // view shows there is the screen as a person sees it, but not the pattern, so
-    // those few pixels are left out.
-    Comparison compareView() const {
-        const Rect v = view();
-        const Point o = blockOrigin();
-        const auto source = [&](int rx, int ry) {
-            return Point{o.x + (rx - v.x) / 2, o.y + (ry - v.y) / 2};
-        };
-        const auto expected = [&](int rx, int ry) {
-            const Point p = source(rx, ry);
-            return onAMonitor(p) ? patternPixel(p.x, p.y) : 0u;
-        };
-        Image shown = readWindow(x.get(), main, v);
-        const Rect shadows[] = {grown(outerOf(lens), kShadow), grown(outerOf(main), kShadow)};
-        for (int ry = v.y; ry < v.bottom(); ++ry)
-            for (int rx = v.x; rx < v.right(); ++rx) {
-                const Point p = source(rx, ry);
-                for (const Rect& r : shadows)
-                    if (r.contains(p))
-                        shown.pixels[std::size_t((ry - v.y) * v.width + (rx - v.x))] =
-                            expected(rx, ry);
-            }
-        return compare(shown, expected);
-    }
+    Rect view() const { return viewOf(x.get(), magnifier); }
+    Rect outerOf(xcb_window_t w) const { return wayland::outerOf(x.get(), w); }
+    Point blockOrigin() const { return blockOriginOf(x.get(), magnifier); }
 
     // Waits, with a bound, for the view to show the block as it stands now.
     Comparison waitForExactView() const {
-        return waitForMatch([&] { return compareView(); }, kPatience);
-    }
-
-    bool onAMonitor(Point p) const {
-        for (const Rect& m : monitors)
-            if (m.contains(p)) return true;
-        return false;
+        return waitForMatch([&] { return compareView(x.get(), magnifier, monitors); }, kPatience);
     }
 
     Connection x;
     std::vector<Rect> monitors;
-    std::vector<std::unique_ptr<PatternWindow>> patterns;
+    std::unique_ptr<PatternWindow> pattern;
     std::optional<Process> program;
+    Magnifier magnifier;
     xcb_window_t main = 0;
     xcb_window_t lens = 0;
-    int menuHeight = 0;
 };
+
+using Gnome = WaylandSession;
 
 } // namespace
 
@@ -280,21 +196,153 @@ TEST_F(Gnome, WhenTheDesktopEndsTheStreamANewSessionIsAskedForAndTheViewGoesOn) 
     EXPECT_TRUE(program->running()) << program->stderrText();
 }
 
-TEST_F(Gnome, WithoutAPortalOneMessageSaysSoAndTheProgramEndsWithCode1) {
+// Starts that cannot magnify, each in a session of its own where the test breaks
+// the desktop first (run by their own ctest entries: the session is not usable
+// afterwards). The user is told once, the program ends with code 1 and leaves
+// nothing behind but the restore token it was given.
+class FailedStart : public WaylandSession {
+protected:
+    // The program with its own empty config and data folders, so what it writes
+    // shows; with the stored choice when `withToken`.
+    void startBroken(bool withToken, Environment extra = {}) {
+        const auto base = std::filesystem::path(env("XDG_RUNTIME_DIR")) /
+                          testing::UnitTest::GetInstance()->current_test_info()->name();
+        config = base / "config";
+        data = base / "data";
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(data);
+        if (withToken) storeChoice(config.string(), monitors.size());
+        extra.insert({{"QT_QPA_PLATFORM", "xcb"},
+                      {"XDG_CONFIG_HOME", config.string()},
+                      {"XDG_DATA_HOME", data.string()}});
+        program.emplace(std::vector<std::string>{QUORVEL_BINARY}, extra);
+    }
+
+    // One message box (the main window never appears, so it is the one window
+    // titled "Quorvel", and a dialog), no lens; stderr names the cause as the box
+    // does; the box's button ends the program with code 1.
+    void expectOneMessageThenExit1(const std::string& cause) {
+        const auto box = waitForClient(x.get(), "Quorvel", 30s);
+        ASSERT_TRUE(box) << program->stderrText();
+        ASSERT_TRUE(waitUntil([&] { return isViewable(x.get(), *box); }, kPatience));
+        const auto type = atomProperty(x.get(), *box, "_NET_WM_WINDOW_TYPE");
+        EXPECT_NE(std::find(type.begin(), type.end(), "_NET_WM_WINDOW_TYPE_DIALOG"), type.end())
+            << "the one window is the message box";
+        EXPECT_FALSE(findClient(x.get(), " Quorvel")) << "the lens must not appear";
+        EXPECT_NE(program->stderrText().find(cause), std::string::npos) << program->stderrText();
+        tool({"xdotool", "windowactivate", "--sync", std::to_string(*box)});
+        tool({"xdotool", "key", "Return"});
+        EXPECT_EQ(program->waitExit(kPatience), 1) << program->stderrText();
+    }
+
+    // What the program left in its folders, as paths below them.
+    std::vector<std::string> written() const {
+        std::vector<std::string> out;
+        for (const auto& root : {config, data})
+            for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+                if (!e.is_directory())
+                    out.push_back(std::filesystem::relative(e.path(), root.parent_path()).string());
+        return out;
+    }
+
+    std::filesystem::path config;
+    std::filesystem::path data;
+};
+
+using GnomeFailure = FailedStart;
+using Kde = FailedStart;
+
+void endProcess(const char* variable) {
+    const std::string pid = env(variable);
+    ASSERT_FALSE(pid.empty()) << variable << " is not set by the session";
+    ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([&] { return ::kill(std::stoi(pid), 0) != 0; }, kPatience));
+}
+
+TEST_F(GnomeFailure, WithoutAPortalOneMessageSaysSoAndTheProgramEndsWithCode1) {
     // a session bus with nobody on it: no portal answers
-    const auto config = std::filesystem::path(env("XDG_RUNTIME_DIR")) / "config-without-portal";
-    std::filesystem::create_directories(config);
-    program.emplace(std::vector<std::string>{QUORVEL_BINARY},
-                    Environment{{"QT_QPA_PLATFORM", "xcb"},
-                                {"XDG_CONFIG_HOME", config.string()},
-                                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
-    const auto box = waitForClient(x.get(), "Quorvel", 30s);
-    ASSERT_TRUE(box) << program->stderrText();
-    EXPECT_FALSE(findClient(x.get(), " Quorvel")) << "the lens must not appear";
-    ASSERT_TRUE(waitUntil([&] { return isViewable(x.get(), *box); }, kPatience));
-    tool({"xdotool", "windowactivate", "--sync", std::to_string(*box)});
-    tool({"xdotool", "key", "Return"});
-    EXPECT_EQ(program->waitExit(kPatience), 1);
+    startBroken(false, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
+    expectOneMessageThenExit1("No screen-sharing portal was found");
     EXPECT_NE(program->stderrText().find("ScreenCast"), std::string::npos) << program->stderrText();
-    EXPECT_TRUE(std::filesystem::is_empty(config)) << "nothing is written";
+    EXPECT_TRUE(written().empty()) << "nothing is written";
+}
+
+// With the daemon gone the desktop would never answer the portal's Start; the
+// program finds out first and says what to install.
+TEST_F(GnomeFailure, WithoutPipeWireOneMessageSaysSoAndTheProgramEndsWithCode1) {
+    endProcess("QUORVEL_WL_PIPEWIRE_PID");
+    startBroken(true);
+    expectOneMessageThenExit1("Cannot connect to PipeWire");
+    EXPECT_EQ(written(), std::vector<std::string>{"config/quorvel/restore-token"});
+}
+
+// Without the session manager nothing links the program's streams to the
+// compositor's: the portal shares the screen, but no picture ever comes.
+TEST_F(GnomeFailure, WhenNoPictureComesOneMessageSaysSoAndTheProgramEndsWithCode1) {
+    endProcess("QUORVEL_WL_WIREPLUMBER_PID");
+    startBroken(true);
+    expectOneMessageThenExit1("No picture of the screen arrives");
+    const auto files = written();
+    ASSERT_EQ(files, std::vector<std::string>{"config/quorvel/restore-token"});
+    const auto mode = std::filesystem::status(config / "quorvel" / "restore-token").permissions();
+    EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "the desktop's new token, this user's only";
+}
+
+// A first start: no token, so the desktop asks which screen to share. The program
+// waits for the answer without a window of its own; the user's Escape in the
+// desktop's dialog is a refusal, told as such.
+TEST_F(GnomeFailure, WhenTheUserRefusesInTheDesktopsDialogOneMessageSaysSo) {
+    startBroken(false);
+    const auto asking = [] {
+        const CommandResult r =
+            run({"gdbus", "introspect", "--session", "--dest", "org.freedesktop.portal.Desktop",
+                 "--object-path", "/org/freedesktop/portal/desktop/request", "--recurse"},
+                kPatience);
+        return r.out.find("quorvel3") != std::string::npos; // the Start request, pending
+    };
+    ASSERT_TRUE(waitUntil(asking, 30s)) << program->stderrText();
+    EXPECT_TRUE(program->running());
+    EXPECT_FALSE(findClient(x.get(), "Quorvel")) << "nothing shows before the answer";
+    EXPECT_FALSE(findClient(x.get(), " Quorvel"));
+    RemoteKeyboard keyboard;
+    constexpr unsigned kEscape = 0xff1b;
+    // the dialog takes the focus when it has mapped; until then the key goes nowhere
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            keyboard.tap(kEscape);
+            return waitUntil([&] { return findClient(x.get(), "Quorvel").has_value(); }, 300ms);
+        },
+        30s))
+        << "the dialog did not take the Escape\n"
+        << program->stderrText();
+    expectOneMessageThenExit1("Sharing the screen was refused");
+    EXPECT_TRUE(written().empty()) << "a refusal keeps no token";
+}
+
+// kwin_wayland runs headless here, and the portal shares its virtual output with
+// the choice stored, but the output never signals a change: the stream reaches
+// "streaming" and no frame comes. The program says so within its bound.
+TEST_F(Kde, WithTheStoredChoiceSharingStartsButNoPictureComesAndOneMessageSaysSo) {
+    startBroken(true);
+    expectOneMessageThenExit1("No picture of the screen arrives");
+    EXPECT_EQ(program->stderrText().find("refused"), std::string::npos)
+        << "the portal took the stored choice: " << program->stderrText();
+    EXPECT_EQ(written(), std::vector<std::string>{"config/quorvel/restore-token"});
+}
+
+// Without a stored choice KDE's portal asks in a dialog of its own; where that
+// cannot be shown (no Plasma workspace here) the portal answers no, and the
+// program tells it as the refusal it is.
+TEST_F(Kde, WithoutAStoredChoiceTheDesktopsNoIsToldAsARefusal) {
+    startBroken(false);
+    expectOneMessageThenExit1("Sharing the screen was refused");
+    EXPECT_TRUE(written().empty()) << "a refusal keeps no token";
+}
+
+int main(int argc, char** argv) {
+    // the remote keyboard's bus connection wants an application object
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

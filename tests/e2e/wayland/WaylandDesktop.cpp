@@ -2,8 +2,17 @@
 
 #include "harness/PixelFormat.h"
 #include "harness/RootPattern.h"
+#include "harness/Wait.h"
 #include "harness/Windows.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -55,6 +64,45 @@ void PatternWindow::paint(int shift) {
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
+namespace {
+
+const QString kRemoteDesktop = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+
+QDBusMessage callRemoteDesktop(const QString& path, const QString& interface, const QString& method,
+                               const QList<QVariant>& args = {}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(kRemoteDesktop, path, interface, method);
+    m.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw std::runtime_error(method.toStdString() + " of mutter's remote desktop failed: " +
+                                 reply.errorMessage().toStdString());
+    return reply;
+}
+
+} // namespace
+
+RemoteKeyboard::RemoteKeyboard() {
+    const QDBusMessage made = callRemoteDesktop(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                                kRemoteDesktop, QStringLiteral("CreateSession"));
+    session_ = made.arguments().value(0).value<QDBusObjectPath>().path();
+    callRemoteDesktop(session_, kRemoteDesktop + QStringLiteral(".Session"), QStringLiteral("Start"));
+}
+
+RemoteKeyboard::~RemoteKeyboard() {
+    try {
+        callRemoteDesktop(session_, kRemoteDesktop + QStringLiteral(".Session"),
+                          QStringLiteral("Stop"));
+    } catch (const std::runtime_error&) {
+        // the session ends with the connection anyway
+    }
+}
+
+void RemoteKeyboard::tap(unsigned keysym) {
+    for (const bool down : {true, false})
+        callRemoteDesktop(session_, kRemoteDesktop + QStringLiteral(".Session"),
+                          QStringLiteral("NotifyKeyboardKeysym"), {keysym, down});
+}
+
 Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area) {
     const Rect client = clientRect(c, w);
     const PixelFormat pf = rootPixelFormat(c);
@@ -72,6 +120,110 @@ Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area) {
             image.pixels.push_back(pf.toRgb(pf.load(data + stride * std::size_t(row) +
                                                     pf.bytesPerPixel() * std::size_t(column))));
     return image;
+}
+
+} // namespace quorvel::e2e::wayland
+
+namespace quorvel::e2e::wayland {
+
+namespace {
+
+constexpr int kViewClientHeight = 299; // the main window's client area below its menus
+constexpr int kShadow = 24;            // how far mutter's window shadows reach past a frame
+
+Rect grown(Rect r, int by) {
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+bool onAMonitor(const std::vector<Rect>& monitors, Point p) {
+    for (const Rect& m : monitors)
+        if (m.contains(p)) return true;
+    return false;
+}
+
+} // namespace
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::vector<Rect> monitorsOfSession() {
+    std::vector<Rect> out;
+    std::istringstream list(env("QUORVEL_WL_MONITORS"));
+    int left = 0;
+    for (std::string size; std::getline(list, size, ',');) {
+        const auto cross = size.find('x');
+        const int w = std::stoi(size.substr(0, cross));
+        const int h = std::stoi(size.substr(cross + 1));
+        out.push_back({left, 0, w, h});
+        left += w;
+    }
+    return out;
+}
+
+void storeChoice(const std::string& configHome, std::size_t monitors) {
+    std::string token;
+    std::getline(std::ifstream("/proc/sys/kernel/random/uuid"), token);
+    const CommandResult r = run({env("QUORVEL_WL_SEED"), token, std::to_string(monitors)}, kPatience);
+    if (!r.ok()) throw std::runtime_error("storing the restore token failed: " + r.err);
+    const auto dir = std::filesystem::path(configHome) / "quorvel";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "restore-token") << token << "\n";
+}
+
+std::optional<Magnifier> waitForMagnifier(xcb_connection_t* c, std::chrono::milliseconds bound) {
+    const auto main = waitForClient(c, "Quorvel", bound);
+    const auto lens = waitForClient(c, " Quorvel", std::chrono::seconds(5));
+    if (!main || !lens) return std::nullopt;
+    if (!waitUntil([&] { return isViewable(c, *main) && isViewable(c, *lens); }, kPatience))
+        return std::nullopt;
+    return Magnifier{*main, *lens, clientRect(c, *main).height - kViewClientHeight};
+}
+
+Rect outerOf(xcb_connection_t* c, xcb_window_t w) {
+    const Rect client = clientRect(c, w);
+    const auto e = cardinalProperty(c, w, "_NET_FRAME_EXTENTS");
+    if (e.size() != 4) return frameRect(c, w);
+    return {client.x - int(e[0]), client.y - int(e[2]), client.width + int(e[0] + e[1]),
+            client.height + int(e[2] + e[3])};
+}
+
+Rect viewOf(xcb_connection_t* c, const Magnifier& m) {
+    const Rect client = clientRect(c, m.main);
+    const Rect outer = outerOf(c, m.main);
+    return {client.x, client.y + m.menuHeight, std::min(outer.width - 8, client.width),
+            std::min(outer.height - 47, client.height - m.menuHeight)};
+}
+
+Point blockOriginOf(xcb_connection_t* c, const Magnifier& m) {
+    const Rect f = outerOf(c, m.lens);
+    return {f.right(), f.bottom()};
+}
+
+// mutter draws soft shadows past the program's own windows: what the view shows
+// there is the screen as a person sees it, but not the pattern, so those few
+// pixels are left out.
+Comparison compareView(xcb_connection_t* c, const Magnifier& m, const std::vector<Rect>& monitors) {
+    const Rect v = viewOf(c, m);
+    const Point o = blockOriginOf(c, m);
+    const auto source = [&](int rx, int ry) {
+        return Point{o.x + (rx - v.x) / 2, o.y + (ry - v.y) / 2};
+    };
+    const auto expected = [&](int rx, int ry) {
+        const Point p = source(rx, ry);
+        return onAMonitor(monitors, p) ? patternPixel(p.x, p.y) : 0u;
+    };
+    Image shown = readWindow(c, m.main, v);
+    const Rect shadows[] = {grown(outerOf(c, m.lens), kShadow), grown(outerOf(c, m.main), kShadow)};
+    for (int ry = v.y; ry < v.bottom(); ++ry)
+        for (int rx = v.x; rx < v.right(); ++rx) {
+            const Point p = source(rx, ry);
+            for (const Rect& r : shadows)
+                if (r.contains(p))
+                    shown.pixels[std::size_t((ry - v.y) * v.width + (rx - v.x))] = expected(rx, ry);
+        }
+    return compare(shown, expected);
 }
 
 } // namespace quorvel::e2e::wayland

@@ -6,11 +6,18 @@
 
 #include "harness/Geometry.h"
 #include "harness/Pixels.h"
+#include "harness/Process.h"
 #include "harness/Xcb.h"
 
 #include <xcb/xcb.h>
 
+#include <QString>
+
+#include <optional>
+
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace quorvel::e2e::wayland {
 
@@ -35,7 +42,57 @@ private:
     xcb_gcontext_t gc_;
 };
 
+// A keyboard of mutter's remote-desktop service: its keys go to whichever window
+// has mutter's focus, Wayland clients such as the portal's dialog included (XTest
+// reaches X clients only). The session lives as long as this object's bus
+// connection, so it is held here rather than made by a one-off tool.
+class RemoteKeyboard {
+public:
+    RemoteKeyboard();
+    ~RemoteKeyboard();
+    RemoteKeyboard(const RemoteKeyboard&) = delete;
+    RemoteKeyboard& operator=(const RemoteKeyboard&) = delete;
+    // Presses and releases the key of X keysym `keysym`.
+    void tap(unsigned keysym);
+
+private:
+    QString session_;
+};
+
 // The pixels of `area` (root coordinates) inside window `w`, as its client drew them.
 Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area);
+
+// The value of an environment variable, empty when unset.
+std::string env(const char* name);
+
+// The monitors gnome-session.sh asked mutter for, which places them left to right.
+std::vector<Rect> monitorsOfSession();
+
+// Stores a fresh restore token in the portal's permission store and in the
+// program's `restore-token` file below `configHome`, so that the program starts the
+// way a returning user's start goes: without the desktop's question.
+void storeChoice(const std::string& configHome, std::size_t monitors);
+
+// The magnifier's two windows as the compositor shows them.
+struct Magnifier {
+    xcb_window_t main = 0;
+    xcb_window_t lens = 0;
+    int menuHeight = 0; // the main window's menu bar, above the view
+};
+
+// Waits, with `bound`, for both windows of the program just started to be on the
+// screen; nothing if they do not come.
+std::optional<Magnifier> waitForMagnifier(xcb_connection_t* c, std::chrono::milliseconds bound);
+
+// A window's outer rectangle: the client and the frame the compositor reports
+// around it (mutter's frame window is larger: it holds invisible resize borders).
+Rect outerOf(xcb_connection_t* c, xcb_window_t w);
+// The view's place on the root: the main window's client area below its menus.
+Rect viewOf(xcb_connection_t* c, const Magnifier& m);
+// One pixel beyond the lens's outer lower-right corner: where the block begins.
+Point blockOriginOf(xcb_connection_t* c, const Magnifier& m);
+// The view against the pattern, each pixel doubled from the block beyond the
+// lens; black where the block is on no monitor.
+Comparison compareView(xcb_connection_t* c, const Magnifier& m, const std::vector<Rect>& monitors);
 
 } // namespace quorvel::e2e::wayland

@@ -20,8 +20,10 @@ wait_for() {
     return 1
 }
 pipewire >"$run/pipewire.log" 2>&1 & pids+=($!)
+export QUORVEL_WL_PIPEWIRE_PID=$! # a test may end it, as a broken installation has it
 wait_for '[ -S "$run/pipewire-0" ]' 100
 wireplumber >"$run/wireplumber.log" 2>&1 & pids+=($!)
+export QUORVEL_WL_WIREPLUMBER_PID=$! # without it no stream is linked: no frame comes
 args=()
 IFS=, read -ra sizes <<<"$monitors"
 for s in "${sizes[@]}"; do args+=(--virtual-monitor "$s"); done

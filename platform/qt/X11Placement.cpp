@@ -1,0 +1,53 @@
+#include "platform/qt/X11Placement.h"
+
+#include "platform/qt/XcbPtr.h"
+
+#include <xcb/xcb.h>
+
+#include <thread>
+
+namespace platform::qt {
+
+namespace {
+
+bool viewable(xcb_connection_t* c, xcb_window_t w) {
+    XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Where the client area's top-left pixel is on the root, as the server has it now.
+bool clientAt(xcb_connection_t* c, xcb_window_t w, int x, int y) {
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+    if (!geometry) return false;
+    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, w, geometry->root, 0, 0), nullptr));
+    return origin && origin->dst_x == x && origin->dst_y == y;
+}
+
+// The toolkit's reader takes every event of the connection, so the server is asked.
+template <typename Condition>
+bool pollUntil(Condition condition, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace
+
+void placeAgainOnceMapped(xcb_connection_t* connection, std::uint32_t window, int x, int y,
+                          std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    if (!pollUntil([&] { return viewable(connection, window); }, deadline)) return;
+    // The toolkit gives its windows static gravity, so the manager reads this as the
+    // client area's place whatever the frame.
+    const std::uint32_t place[2] = {std::uint32_t(x), std::uint32_t(y)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(connection);
+    pollUntil([&] { return clientAt(connection, window, x, y); }, deadline);
+}
+
+} // namespace platform::qt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace platform::qt {
+
+// Asks the manager once more, after it has mapped the window, to put its client area at
+// (x, y) on the root, and waits, up to `bound` in all, until it is there.
+//
+// Some managers get a window's first placement wrong and carry out a later request
+// exactly: fvwm places a window of static gravity by a provisional title height and
+// then grows the title downwards (the client lands 9 pixels low); icewm, taking a
+// window kept above into its layer, moves the frame after it has told the client
+// where it is, so the toolkit believes a place 19 pixels off and keeps it until the
+// window moves. The answer to this request comes after those stale reports, so the
+// toolkit ends up knowing the true place. Where a manager's policy keeps the window
+// elsewhere the wait ends at the bound and the window stays where the manager put it.
+void placeAgainOnceMapped(xcb_connection_t* connection, std::uint32_t window, int x, int y,
+                          std::chrono::milliseconds bound);
+
+} // namespace platform::qt

@@ -1,0 +1,250 @@
+// The real program on a headless sway desktop (wlroots, software rendering, with
+// its Xwayland), started by sway-session.sh around this test. The magnifier runs
+// under Xwayland, whose root cannot be read: every pixel it shows was copied
+// from sway's outputs. The lens is dragged by sway's own title bar with a
+// pointer the compositor takes as a mouse (wl-pointer); sway has no input device
+// of its own when headless, and XTest input stays inside Xwayland, where no
+// title bar is.
+
+#include "WaylandDesktop.h"
+
+#include "harness/Process.h"
+#include "harness/RootPattern.h"
+#include "harness/Wait.h"
+#include "harness/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+using namespace quorvel::e2e;
+using namespace quorvel::e2e::wayland;
+
+namespace {
+
+constexpr int kViewClientHeight = 299; // the main window's client area below its menus
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The outputs sway-session.sh asked for, placed left to right, in logical pixels
+// (WxH*S: W x H pixels at scale S).
+std::vector<Rect> outputsOfSession() {
+    std::vector<Rect> out;
+    std::istringstream list(env("QUORVEL_WL_MONITORS"));
+    int left = 0;
+    for (std::string size; std::getline(list, size, ',');) {
+        const auto cross = size.find('x');
+        const auto star = size.find('*');
+        const int scale = star == std::string::npos ? 1 : std::stoi(size.substr(star + 1));
+        const int w = std::stoi(size.substr(0, cross)) / scale;
+        const int h = std::stoi(size.substr(cross + 1, star - cross - 1)) / scale;
+        out.push_back({left, 0, w, h});
+        left += w;
+    }
+    return out;
+}
+
+void tool(std::vector<std::string> args) {
+    const CommandResult r = run(args, kPatience);
+    if (!r.ok()) {
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        throw std::runtime_error(line + "failed: " + r.err + r.out);
+    }
+}
+
+// Runs a sway command on X window `w`, waiting (with a bound) until sway has
+// taken the window on: it learns of a new window a little after the X server.
+void swayOn(xcb_window_t w, const std::string& command) {
+    const std::vector<std::string> args{"swaymsg", "[id=" + std::to_string(w) + "] " + command};
+    CommandResult last;
+    if (!waitUntil([&] { return (last = run(args, kPatience)).ok(); }, kPatience))
+        throw std::runtime_error(args[1] + " failed: " + last.err + last.out);
+}
+
+class Sway : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(env("SWAYSOCK").empty()) << "run through sway-session.sh";
+        x = connectTo(env("DISPLAY"));
+        outputs = outputsOfSession();
+        // each pattern is the one tiled window of its output's workspace, so it
+        // fills the output; a new window opens on the first output, beside the
+        // patterns already there, so all are painted once each is in its place
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            patterns.push_back(std::make_unique<PatternWindow>(x.get(), outputs[i]));
+            if (i > 0)
+                swayOn(patterns[i]->window(),
+                       "move container to output HEADLESS-" + std::to_string(i + 1));
+        }
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            ASSERT_TRUE(waitUntil(
+                [&] { return clientRect(x.get(), patterns[i]->window()) == outputs[i]; }, kPatience))
+                << "sway did not tile the pattern over output " << i + 1;
+            patterns[i]->paint();
+        }
+    }
+
+    void start() {
+        program.emplace(std::vector<std::string>{QUORVEL_BINARY},
+                        Environment{{"QT_QPA_PLATFORM", "xcb"}});
+        const auto mainWindow = waitForClient(x.get(), "Quorvel", 30s);
+        const auto lensWindow = waitForClient(x.get(), " Quorvel", 5s);
+        ASSERT_TRUE(mainWindow && lensWindow) << program->stderrText();
+        main = *mainWindow;
+        lens = *lensWindow;
+        ASSERT_TRUE(waitUntil([&] { return isViewable(x.get(), main) && isViewable(x.get(), lens); },
+                              kPatience));
+        // sway centres new floating windows over each other; the session's
+        // rule opens the main window in the top-left corner, out of the block's way
+        ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), main).x == 20; }, kPatience));
+        menuHeight = clientRect(x.get(), main).height - kViewClientHeight;
+    }
+
+    void TearDown() override {
+        if (program && program->running()) program->terminate(5s);
+    }
+
+    // sway frames nothing in X (no reparenting, no frame extents): the outer
+    // rectangle is the client's, its title bar drawn by the compositor above it.
+    Rect outerOf(xcb_window_t w) const { return frameRect(x.get(), w); }
+
+    Rect view() const {
+        const Rect c = clientRect(x.get(), main);
+        const Rect outer = outerOf(main);
+        return {c.x, c.y + menuHeight, std::min(outer.width - 8, c.width),
+                std::min(outer.height - 47, c.height - menuHeight)};
+    }
+
+    Point blockOrigin() const {
+        const Rect f = outerOf(lens);
+        return {f.right(), f.bottom()};
+    }
+
+    bool onAnOutput(Point p) const {
+        for (const Rect& o : outputs)
+            if (o.contains(p)) return true;
+        return false;
+    }
+
+    // The view against the pattern, each pixel doubled from the block beyond the
+    // lens; black where the block is on no output.
+    Comparison compareView() const {
+        const Rect v = view();
+        const Point o = blockOrigin();
+        return compare(readWindow(x.get(), main, v), [&](int rx, int ry) {
+            const Point p{o.x + (rx - v.x) / 2, o.y + (ry - v.y) / 2};
+            return onAnOutput(p) ? patternPixel(p.x, p.y) : 0u;
+        });
+    }
+
+    Comparison waitForExactView() const {
+        return waitForMatch([&] { return compareView(); }, kPatience);
+    }
+
+    // Drags the lens by sway's title bar so that its client's top-left corner
+    // moves to `to`, as a person does with the mouse.
+    void dragLensTo(Point to) {
+        const Rect c = clientRect(x.get(), lens);
+        const Point grab{c.x + c.width / 2, c.y - 5}; // a few pixels up into the title bar
+        Rect layout{};
+        for (const Rect& o : outputs) layout.width = std::max(layout.width, o.right());
+        for (const Rect& o : outputs) layout.height = std::max(layout.height, o.bottom());
+        tool({QUORVEL_WL_POINTER, std::to_string(layout.width), std::to_string(layout.height),
+              std::to_string(grab.x), std::to_string(grab.y), std::to_string(grab.x + to.x - c.x),
+              std::to_string(grab.y + to.y - c.y)});
+        ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), lens).x == to.x; }, kPatience))
+            << "the lens did not follow the drag: at " << clientRect(x.get(), lens).x << ","
+            << clientRect(x.get(), lens).y;
+    }
+
+    Connection x;
+    std::vector<Rect> outputs;
+    std::vector<std::unique_ptr<PatternWindow>> patterns;
+    std::optional<Process> program;
+    xcb_window_t main = 0;
+    xcb_window_t lens = 0;
+    int menuHeight = 0;
+};
+
+} // namespace
+
+TEST_F(Sway, TheFirstViewIsTheBlockBeyondTheLensDoubledExactly) {
+    start();
+    const Comparison c = waitForExactView();
+    EXPECT_TRUE(c.matches()) << c.describe() << "\n" << program->stderrText();
+}
+
+// The second and third places put the new block over where the lens was just
+// before: a copy of a frame from before the move would show the old lens there.
+TEST_F(Sway, ALensDraggedByItsTitleBarShowsTheNewBlockExactly) {
+    start();
+    ASSERT_TRUE(waitForExactView().matches()) << program->stderrText();
+    for (const Point to : {Point{800, 420}, Point{760, 380}, Point{700, 330}, Point{420, 500}}) {
+        dragLensTo(to);
+        const Comparison c = waitForExactView();
+        EXPECT_TRUE(c.matches()) << "lens at " << to.x << "," << to.y << ": " << c.describe();
+    }
+}
+
+TEST_F(Sway, AResizedMainWindowShowsTheLargerBlockExactly) {
+    start();
+    ASSERT_TRUE(waitForExactView().matches());
+    const Rect was = clientRect(x.get(), main);
+    swayOn(main, "resize set width 520 px height 420 px");
+    ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), main).width > was.width; }, kPatience));
+    const Comparison c = waitForExactView();
+    EXPECT_TRUE(c.matches()) << c.describe();
+    EXPECT_GT(view().width, 400);
+}
+
+TEST_F(Sway, ABlockAcrossTwoOutputsIsExactOnBothAndBlackOnNeither) {
+    if (outputs.size() < 2) GTEST_SKIP() << "a session with one output";
+    start();
+    ASSERT_TRUE(waitForExactView().matches());
+    // the block starts on the first output and runs past the seam and below the
+    // second, shorter one
+    const Rect lensNow = outerOf(lens);
+    dragLensTo({outputs[1].x - 60 - lensNow.width, outputs[1].bottom() - 50 - lensNow.height});
+    const Point o = blockOrigin();
+    ASSERT_LT(o.x, outputs[1].x);
+    ASSERT_GT(o.x + view().width / 2, outputs[1].x) << "the block must cross the seam";
+    ASSERT_GT(o.y + view().height / 2, outputs[1].bottom()) << "and leave the second output";
+    const Comparison c = waitForExactView();
+    EXPECT_TRUE(c.matches()) << c.describe();
+}
+
+TEST_F(Sway, CopyPutsTheViewOnTheClipboardPixelForPixel) {
+    start();
+    ASSERT_TRUE(waitForExactView().matches());
+    swayOn(main, "focus");
+    tool({"xdotool", "key", "--window", std::to_string(main), "alt+e"});
+    tool({"xdotool", "key", "c"});
+    QImage pasted;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CommandResult r =
+                run({"xclip", "-selection", "clipboard", "-o", "-t", "image/png"}, kPatience);
+            pasted = QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()),
+                                      int(r.out.size()), "PNG");
+            return !pasted.isNull();
+        },
+        kPatience))
+        << "no picture on the clipboard";
+    // the picture is the whole view, also the part below the client area's edge
+    const Rect v = view();
+    ASSERT_EQ(pasted.width(), outerOf(main).width - 8);
+    ASSERT_EQ(pasted.height(), outerOf(main).height - 47);
+    const Comparison c = compare(readWindow(x.get(), main, v), [&](int rx, int ry) {
+        return std::uint32_t(pasted.pixel(rx - v.x, ry - v.y)) & 0xFFFFFFu;
+    });
+    EXPECT_TRUE(c.matches()) << c.describe();
+}
