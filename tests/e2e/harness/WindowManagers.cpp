@@ -62,11 +62,6 @@ const Differences kNoEmptyView{
      "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
-const std::string kShadow = kLater + "the compositor's drop shadow of the lens lies in the block "
-                                     "beyond its corner, so the view shows the shadow";
-// The first capture waits until the manager has mapped and placed the lens; a compositor has by
-// then as a rule drawn its shadow too (before that wait the first view beat it only by chance).
-const std::string kShadowFirstView = kShadow + ", from the first view on";
 
 // Those that need the first view of the block, and the new lens tests that start with it.
 std::vector<std::string> fromTheFirstView() {
@@ -88,9 +83,10 @@ std::vector<WindowManager> table() {
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
+        // the compositors paint their own background over the root, here and below
         {"xfwm4-compositor",
-         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), false,
-         true, each(fromTheFirstView(), kShadow)},
+         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), true,
+         true, kNoEmptyView},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
@@ -109,13 +105,25 @@ std::vector<WindowManager> table() {
                   "mutter keeps every window within the screen, so another client cannot make the "
                   "main window 30000 pixels wide"},
              } +
-             // Besides the shadow, now and then mutter's compositor has not yet painted the block
-             // (the first view showed the pattern of (23, 50) at (407, 79), the root a moment
-             // later the right pixel): the program reads what the server holds, and the
-             // compositor tells no client when it has painted.
-             each(fromTheFirstView(), kShadowFirstView)},
-        {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
-         each(fromTheFirstView(), kShadow)},
+             // Now and then mutter's compositor has not yet painted what is read: the block the
+             // program reads (the first view showed the pattern of (23, 50) at (407, 79), the
+             // root a moment later the right pixel), or the view the test reads (after a drag the
+             // main window holds the new view, exact when read from the window itself, while the
+             // screen keeps the old one until something else changes). The program reads what
+             // the server holds, and the compositor tells no client when it has painted.
+             each(fromTheFirstView(), "mutter's compositor at times has not yet painted the "
+                                      "block or the view when it is read")},
+        {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
+         kNoEmptyView +
+             Differences{
+                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+                  kLater + "metacity draws no side or bottom border, so the frame's inner corner "
+                           "is client area and its resize handles lie outside the frame"},
+                 // metacity's policy, which the program cannot override
+                 {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+                  "metacity keeps every window within the screen, so another client cannot make "
+                  "the main window 30000 pixels wide"},
+             }},
         // MATE's manager, without the compositor MATE turns on only where it is asked for
         {"marco", onPrivateBus({"marco", "--replace", "--no-composite"}), false, true,
          Differences{
@@ -124,8 +132,8 @@ std::vector<WindowManager> table() {
               "cannot make the main window 30000 pixels wide"},
          }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
-        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
-         Differences{
+        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
+         kNoEmptyView + Differences{
              // kwin's policy, which the program cannot override
              {"Started.BothClientAreasSitAtTheirStartPlaces",
               "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
@@ -134,7 +142,10 @@ std::vector<WindowManager> table() {
              {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
               kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
                        "nowhere, the about box or not (its client stays at (358, 41))"},
-         } + each(fromTheFirstView(), kShadow)},
+             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+              "kwin keeps every window within the screen, so another client cannot make the "
+              "main window 30000 pixels wide"},
+         }},
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.
