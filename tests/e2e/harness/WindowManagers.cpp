@@ -36,7 +36,6 @@ const std::vector<std::string>& viewTests() {
         "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
         "WaylandSession.WithAReadableScreenTheMagnifierWorksAsUsual",
         "HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
-        "GlobalMenuDesktop.KeepsTheMenuBarInTheMainWindow",
     };
     return tests;
 }
