@@ -95,11 +95,6 @@ std::vector<WindowManager> table() {
                   "ThatNeverAnswersTheHandOver",
                   "mutter takes the clipboard itself once its owner has gone, so a second manager "
                   "that was never handed it does not end up with it"},
-                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-                  "mutter's frame has no bottom border: its resize handle lies in an invisible "
-                  "border beyond the frame's corner (a drag from 3 pixels beyond it resizes, from "
-                  "2 within it does not), and during that resize mutter answers no frame-extents "
-                  "request, which is how the harness knows it has seen each step of a drag"},
                  // mutter's policy, which the program cannot override
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "mutter keeps every window within the screen, so another client cannot make the "
@@ -116,9 +111,6 @@ std::vector<WindowManager> table() {
         {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
-                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-                  kLater + "metacity draws no side or bottom border, so the frame's inner corner "
-                           "is client area and its resize handles lie outside the frame"},
                  // metacity's policy, which the program cannot override
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "metacity keeps every window within the screen, so another client cannot make "
