@@ -80,10 +80,6 @@ std::vector<WindowManager> table() {
               kLater + "on a loaded machine openbox now and then maps the lens again at "
                        "another place (seen at (364, 189) and (362, 103) instead of (358, 36)), "
                        "about one run in three"},
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              kLater + "since the lens draws its own frame, on a loaded machine the view after "
-                       "the restore now and then (4 of 9 runs, three at a time) shows the block "
-                       "at (51, 59) instead of (408, 80), though the lens is back at its place"},
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
