@@ -7,12 +7,15 @@
 #   bash bench/run.sh
 #
 # QUORVEL_BENCH_BUILD (build directory, default /tmp/quorvel-bench-build),
-# BENCH_IDLE_SECONDS (10), BENCH_MOVES (200) and BENCH_ROUNDS (9) change the run.
+# BENCH_IDLE_SECONDS (10), BENCH_MOVES (200), BENCH_ROUNDS (9) and BENCH_BUILD_JOBS (nproc)
+# change the run.
 set -euo pipefail
 # `bash bench/run.sh peers` measures the other magnifiers instead (bench/peers/run.sh).
 if [ "${1:-}" = peers ]; then exec bash "$(dirname "$0")/peers/run.sh"; fi
 # `bash bench/run.sh wayland` measures the Wayland reader on headless GNOME (bench/wayland/run.sh).
 if [ "${1:-}" = wayland ]; then exec bash "$(dirname "$0")/wayland/run.sh"; fi
+# `bash bench/run.sh startup` runs the start-up phase alone and prints its rows only.
+only=${1:-}
 src=$(cd "$(dirname "$0")/.." && pwd)
 source "$src/bench/support/xvfb.sh"
 build=${QUORVEL_BENCH_BUILD:-/tmp/quorvel-bench-build}
@@ -20,19 +23,25 @@ idle_seconds=${BENCH_IDLE_SECONDS:-10}
 moves=${BENCH_MOVES:-200}
 rounds=${BENCH_ROUNDS:-9}
 jobs=$(nproc)
+build_jobs=${BENCH_BUILD_JOBS:-$jobs}
 say() { printf '== %s\n' "$*" >&2; }
 
 "$src/scripts/deps.sh" test
 say "building (Release) in $build"
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON \
     -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target quorvel bench_paint_root bench_stretch_check \
+if [ "$only" = startup ]; then
+    cmake --build "$build" -j "$build_jobs" --target quorvel bench_paint_root bench_startup \
+        bench_bare_window >&2
+else
+cmake --build "$build" -j "$build_jobs" --target quorvel bench_paint_root bench_stretch_check \
     bench_capture bench_startup bench_idle bench_lens_move bench_bare_window bench_idle_timers >&2
 clipboard_built=1 # needs the end-to-end harness
-cmake --build "$build" -j "$jobs" --target bench_clipboard_exit >"$build/clipboard_build.log" 2>&1 ||
+cmake --build "$build" -j "$build_jobs" --target bench_clipboard_exit >"$build/clipboard_build.log" 2>&1 ||
     clipboard_built=0
 unit_built=1
-cmake --build "$build" -j "$jobs" --target unit_tests >"$build/unit_build.log" 2>&1 || unit_built=0
+cmake --build "$build" -j "$build_jobs" --target unit_tests >"$build/unit_build.log" 2>&1 || unit_built=0
+fi
 bin=$build/bench
 quorvel=$build/app/quorvel
 
@@ -40,6 +49,12 @@ tmp=$(mktemp -d /tmp/quorvel-bench.XXXXXX)
 xvfb_pid=
 wm_pid=
 load_pids=()
+start_load() {
+    for _ in $(seq "$jobs"); do
+        sh -c 'while :; do :; done' &
+        load_pids+=($!)
+    done
+}
 stop_load() {
     if [ ${#load_pids[@]} -gt 0 ]; then kill "${load_pids[@]}" 2>/dev/null || true; fi
     load_pids=()
@@ -94,6 +109,7 @@ run() {
     grep '^RESULT ' "$tmp/$name.log" >>"$results" || true
 }
 
+if [ "$only" != startup ]; then
 say "doubling loop: vectorised, and identical to its definition"
 stretch=$src/platform/Stretch.cpp
 first=$(grep -n '^void doubleRow' "$stretch" | cut -d: -f1)
@@ -117,10 +133,7 @@ put unit_tests "$(grep -Eo 'out of [0-9]+' "$tmp/unit.log" 2>/dev/null | awk '{ 
 say "capture tick (in-process) and its references"
 run capture "$bin/bench_capture"
 say "the same with every core kept busy by a load started and ended here"
-for _ in $(seq "$jobs"); do
-    sh -c 'while :; do :; done' &
-    load_pids+=($!)
-done
+start_load
 "$bin/bench_capture" --no_alloc_count 2>&1 | tee "$tmp/capture_loaded.log" >&2 ||
     say "capture under load failed"
 stop_load
@@ -129,10 +142,19 @@ say "idle cost over ${idle_seconds} s"
 run idle "$bin/bench_idle" "$quorvel" "$bin/bench_idle_timers" "$xvfb_pid" "$idle_seconds"
 say "lens move to pixels (${moves} moves)"
 run lens_move "$bin/bench_lens_move" "$quorvel" "$moves"
+fi
 say "start-up and peak memory (${rounds} rounds after a warm-up)"
 run startup "$bin/bench_startup" "$quorvel" "$bin/bench_bare_window" "$rounds"
+say "the same with every core kept busy"
+start_load
+"$bin/bench_startup" "$quorvel" "$bin/bench_bare_window" "$rounds" 2>&1 |
+    tee "$tmp/startup_loaded.log" >&2 || say "start-up under load failed"
+stop_load
+sed -n 's/^RESULT /RESULT loaded_/p' "$tmp/startup_loaded.log" >>"$results"
+if [ "$only" != startup ]; then
 say "exit after a copy, with and without a clipboard manager (${rounds} rounds, own X servers)"
 [ "$clipboard_built" = 1 ] && run clipboard_exit "$bin/bench_clipboard_exit" "$rounds"
+fi
 put wm_restarts "$wm_restarts"
 
 # ---- the table ------------------------------------------------------------------
@@ -215,12 +237,16 @@ table=$tmp/table.md
     done
     row "c. moves whose picture never came (2 s bound) / frame not where asked" \
         "$(val move_missed) / $(val move_misplaced)" "–" "–" "–" "0" "$(check "$(val move_missed)" "==" 0)"
-    q=$(val startup_quorvel_ms)
-    b=$(val startup_bare_ms)
-    r=$(ratio "$q" "$b")
-    row "d. start-up: exec → first doubled picture on screen, median of $(val startup_rounds), ms" \
-        "$(num "$q" %.1f)" "bare Qt window with a QMenuBar (2 menus): exec → painted on screen" \
-        "$(num "$b" %.1f)" "${r}x" "≤ 1.2x" "$(check "$r" "<=" 1.2)"
+    for loaded in "" loaded_; do
+        cond=quiet
+        [ -n "$loaded" ] && cond="every core busy"
+        q=$(val "${loaded}startup_quorvel_ms")
+        b=$(val "${loaded}startup_bare_ms")
+        r=$(ratio "$q" "$b")
+        row "d. start-up, $cond: exec → first doubled picture on screen, median of $(val "${loaded}startup_rounds"), ms" \
+            "$(num "$q" %.1f)" "bare Qt window with a QMenuBar (2 menus): exec → painted on screen" \
+            "$(num "$b" %.1f)" "${r}x" "≤ 1.0x" "$(check "$r" "<=" 1.0)"
+    done
     q=$(val rss_quorvel_mib)
     b=$(val rss_bare_mib)
     r=$(ratio "$q" "$b")
@@ -260,6 +286,11 @@ table=$tmp/table.md
             "$(ratio "$e" "$n")x" "–" "(for information)"
     done
 }>"$table"
+if [ "$only" = startup ]; then
+    head -n2 "$table"
+    grep '^| d\. start-up' "$table"
+    exit 0
+fi
 
 {
     echo "# Benchmark results"

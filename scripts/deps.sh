@@ -5,7 +5,7 @@
 # (also part of `test`).
 set -euo pipefail
 what=${1:-build}
-build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-render0-dev
        libx11-dev fonts-ipafont-gothic qt6-translations-l10n libpipewire-0.3-dev
        libwayland-dev wayland-protocols)
 test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
@@ -13,7 +13,8 @@ test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-x
       strace weston xwayland util-linux
       dbus-daemon xfwm4 mutter metacity kwin-x11 kwin-style-breeze icewm fluxbox fvwm i3-wm # the window managers of the e2e matrix (kwin with its own decoration)
       pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus libglib2.0-bin # Wayland e2e
-      sway) # Wayland e2e on wlroots
+      sway # Wayland e2e on wlroots
+      kwin-wayland xdg-desktop-portal-kde qtwayland5 kwayland-integration) # its KDE part
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip
          fonts-ipafont-gothic g++ pkg-config libxcb1-dev libxcb-shm0-dev libgtest-dev
          xvfb xauth openbox xdotool xclip x11-utils)

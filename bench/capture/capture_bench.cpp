@@ -116,9 +116,9 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
 int main(int argc, char** argv) {
     // Defaults for the table; flags given on the command line come later and win.
     std::vector<char*> args{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=15";
+    std::string repetitions = "--benchmark_repetitions=41";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string minTime = "--benchmark_min_time=0.1";
+    std::string minTime = "--benchmark_min_time=0.04";
     for (std::string* flag : {&repetitions, &interleave, &minTime})
         args.push_back(flag->data());
     for (int i = 1; i < argc; ++i)

@@ -8,6 +8,9 @@ Peer peer(std::string_view name, const std::string& quorvel, Point start) {
     if (name == "quorvel") return {{quorvel}, Aim::Lens, false};
     // kmag starts at 2x, following the pointer.
     if (name == "kmag") return {{"/usr/bin/kmag"}, Aim::Pointer, false};
+    // Its selection window mode, set in its settings (bench/peers/run.sh writes them): the
+    // selection is moved by dragging inside the view; no window of its own stands for it here.
+    if (name == "kmag-window") return {{"/usr/bin/kmag"}, Aim::PointerWithButton, false, -0.5};
     // vmg's magnifying glass is a window centred on the pointer.
     if (name == "vmg") return {{"/usr/bin/vmg"}, Aim::Pointer, true};
     // It would start on the top-left corner, where the window manager may put its own

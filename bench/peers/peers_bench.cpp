@@ -14,6 +14,7 @@
 #include "support/ProcStats.h"
 #include "support/Stats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +83,9 @@ public:
 private:
     [[nodiscard]] Point anchor() const;
     void aimAt(Point target);
-    [[nodiscard]] Point target(std::mt19937& random, Point offset) const;
+    bool gripAgainFor(const Mapping& want);
+    [[nodiscard]] Point target(std::mt19937& random, const Mapping& offset) const;
+    [[nodiscard]] Mapping sourceAt(Point aimed, const Mapping& offset) const;
     std::optional<Clock::time_point> waitFor(const Mapping& expected, Clock::duration bound);
 
     const Connection& c_;
@@ -93,7 +96,7 @@ private:
     xcb_pixmap_t shifted_;
     std::optional<bench::Child> child_;
     xcb_window_t lens_ = 0;
-    std::optional<Mapping> offset_; // from the lens or pointer to the source, once learnt
+    std::optional<Mapping> offset_; // the source where the lens or pointer stands at 0, 0
 };
 
 void Run::start() {
@@ -147,10 +150,15 @@ void Run::aimAt(Point to) {
         warpPointer(c_, to);
 }
 
-// A random place for the lens or pointer from which the source, `offset` away, lies
-// on the screen clear of every window that stays put; what moves along (the lens, or
-// a view drawn around the pointer) stays on the screen and clear of them too.
-Point Run::target(std::mt19937& random, Point offset) const {
+// Where the view's source lies while the lens or pointer stands at `aimed`.
+Mapping Run::sourceAt(Point aimed, const Mapping& offset) const {
+    return {offset.x + peer_.follow * aimed.x, offset.y + peer_.follow * aimed.y};
+}
+
+// A random place for the lens or pointer from which the source lies on the screen clear
+// of every window that stays put; what moves along (the lens, or a view drawn around
+// the pointer) stays on the screen and clear of them too.
+Point Run::target(std::mt19937& random, const Mapping& offset) const {
     const int w = c_.screen().width_in_pixels;
     const int h = c_.screen().height_in_pixels;
     const Point now = anchor();
@@ -178,7 +186,8 @@ Point Run::target(std::mt19937& random, Point offset) const {
     std::uniform_int_distribution<int> ys(kMargin, h - kMargin);
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const Point p{xs(random), ys(random)};
-        const Box source{p.x + offset.x, p.y + offset.y, view_.width() / 2 + 1,
+        const Mapping at = sourceAt(p, offset);
+        const Box source{int(std::lround(at.x)), int(std::lround(at.y)), view_.width() / 2 + 1,
                          view_.height() / 2 + 1};
         const Box along{carried.x + p.x - now.x, carried.y + p.y - now.y, carried.width,
                         carried.height};
@@ -210,8 +219,12 @@ void Run::moves() {
         if (std::system("xdotool mousedown 1") != 0) throw std::runtime_error("xdotool failed");
     }
     // One move unmeasured, to learn where the source lies from the lens or pointer.
-    const Point guess =
-        peer_.aim == Aim::Lens ? Point{60, 60} : Point{-view_.width() / 4, -view_.height() / 4};
+    const auto start = view_.shown();
+    const Point from = anchor();
+    Mapping guess{double(-view_.width() / 4), double(-view_.height() / 4)};
+    if (peer_.aim == Aim::Lens) guess = {60, 60};
+    if (start && peer_.follow != 1.0) // not a fixed offset: the guess starts from the view
+        guess = {start->x - peer_.follow * from.x, start->y - peer_.follow * from.y};
     const Point first = target(random, guess);
     const auto before = view_.shown();
     aimAt(first);
@@ -225,22 +238,22 @@ void Run::moves() {
     const auto learnt = view_.shown();
     if (!moved || !learnt) throw std::runtime_error(o_.name + " never followed the first move");
     const Point at = anchor();
-    const Mapping offset{learnt->x - at.x, learnt->y - at.y};
+    const Mapping offset{learnt->x - peer_.follow * at.x, learnt->y - peer_.follow * at.y};
     offset_ = offset;
-    const Point offsetPx{int(std::lround(offset.x)), int(std::lround(offset.y))};
     std::uniform_int_distribution<int> rest(20, 120); // long enough for timers to sleep
     std::vector<double> toPixels;
     int missed = 0;
     for (int i = 0; i < o_.moves; ++i) {
-        const Point to = target(random, offsetPx);
+        const Point to = target(random, offset);
+        const Mapping expected = sourceAt(to, offset);
         aimAt(to);
         const auto sent = Clock::now();
-        const auto shown = waitFor({to.x + offset.x, to.y + offset.y}, kPatience);
+        const auto shown = waitFor(expected, kPatience);
         if (!shown) {
             ++missed;
             const auto m = view_.shown();
             std::fprintf(stderr, "%s: no picture of (%.0f, %.0f) in time; it shows ",
-                         o_.name.c_str(), to.x + offset.x, to.y + offset.y);
+                         o_.name.c_str(), expected.x, expected.y);
             if (m)
                 std::fprintf(stderr, "(%.0f, %.0f)\n", m->x, m->y);
             else
@@ -257,11 +270,50 @@ void Run::moves() {
 
 // The view put a quarter of the way before a jump of the pattern on both axes (clear
 // of a pointer drawn in its middle), then judged pixel by pixel.
+// A source dragged the other way from the pointer reaches only as far as the pointer can
+// travel from the view: the button is let go and taken again inside the view, on the side
+// the pointer has to leave from, and where the source lies is learnt again from there.
+bool Run::gripAgainFor(const Mapping& want) {
+    std::optional<Mapping> now;
+    const auto box = view_.box();
+    if (!box ||
+        !bench::pollUntil([&] { return (now = view_.shown()).has_value(); }, kPatience, kPause))
+        return false;
+    if (std::system("xdotool mouseup 1") != 0) throw std::runtime_error("xdotool failed");
+    const bool left = (want.x - now->x) / peer_.follow < 0;
+    const bool up = (want.y - now->y) / peer_.follow < 0;
+    const Point at{left ? box->right() - kMargin : box->x + kMargin,
+                   up ? box->bottom() - kMargin : box->y + kMargin};
+    warpPointer(c_, at);
+    c_.sync();
+    if (std::system("xdotool mousedown 1") != 0) throw std::runtime_error("xdotool failed");
+    offset_ = Mapping{now->x - peer_.follow * at.x, now->y - peer_.follow * at.y};
+    return true;
+}
+
+// The pattern jumps every 256 pixels along both axes; kJump is one of those places.
+constexpr int kJumpEvery = 256;
+
 void Run::exact() {
     if (offset_) {
-        const Mapping want{kJump.x - view_.width() / 8.0, kJump.y - view_.height() / 8.0};
-        aimAt({int(std::lround(want.x - offset_->x)), int(std::lround(want.y - offset_->y))});
-        if (!waitFor(want, kPatience))
+        Point jump = kJump;
+        const auto now = view_.shown();
+        if (peer_.follow < 0 && now) { // the jump nearest to the source: a short drag away
+            const auto nearest = [](double at) {
+                return std::max(1, int(std::lround(at / kJumpEvery))) * kJumpEvery;
+            };
+            jump = {nearest(now->x + view_.width() / 8.0), nearest(now->y + view_.height() / 8.0)};
+        }
+        const Mapping want{jump.x - view_.width() / 8.0, jump.y - view_.height() / 8.0};
+        bool reached = false;
+        for (int grip = 0; grip < 4 && !reached; ++grip) { // one grip where the source follows
+            if (peer_.follow < 0 && !gripAgainFor(want)) break;
+            aimAt({int(std::lround((want.x - offset_->x) / peer_.follow)),
+                   int(std::lround((want.y - offset_->y) / peer_.follow))});
+            reached = waitFor(want, kPatience).has_value();
+            if (peer_.follow > 0) break;
+        }
+        if (!reached)
             std::fprintf(stderr, "%s: the view never reached the jump\n", o_.name.c_str());
         std::this_thread::sleep_for(300ms); // its refreshes after the move are over
     }

@@ -9,7 +9,9 @@
 #
 # QUORVEL_BENCH_BUILD (build directory, default /tmp/quorvel-bench-build),
 # PEERS_ROUNDS (3), PEERS_MOVES (100), PEERS_CHANGES (10), PEERS_IDLE_SECONDS (5),
-# PEERS_JOBS (build jobs, 4) and PEERS_LOAD (busy processes, default nproc) change the run.
+# PEERS_JOBS (build jobs, 4), PEERS_LOAD (busy processes, default nproc) and PEERS_PROGRAMS
+# (which of them, default all: quorvel kmag kmag-window vmg xzoom magnus xmag; a part of them
+# prints its table without writing results.md) change the run.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 source "$src/bench/support/xvfb.sh"
@@ -20,7 +22,7 @@ changes=${PEERS_CHANGES:-10}
 idle_seconds=${PEERS_IDLE_SECONDS:-5}
 jobs=${PEERS_JOBS:-4}
 load_procs=${PEERS_LOAD:-$(nproc)}
-programs=(quorvel kmag vmg xzoom magnus xmag)
+read -r -a programs <<<"${PEERS_PROGRAMS:-quorvel kmag kmag-window vmg xzoom magnus xmag}"
 say() { printf '== %s\n' "$*" >&2; }
 
 # The peers are installed here and not by scripts/deps.sh: no test needs them.
@@ -94,6 +96,11 @@ measure() {
     run=$tmp/$condition-$round-$program
     mkdir -p "$run"
     say "$condition, round $round: $program"
+    if [ "$program" = kmag-window ]; then # its selection window mode, the selection clear of its window
+        mkdir -p "$run/config"
+        printf '[General Options]\nMode=selectionwindow\nSelRect=%s\nZoomIndex=4\n' \
+            "200,150,223,161" >"$run/config/kmagrc"
+    fi
     if start_session "$run"; then
         if ! env DISPLAY=":$(head -n1 "$run/display")" HOME="$run/home" \
             XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache" \
@@ -129,6 +136,10 @@ done
 # ---- the table ------------------------------------------------------------------
 table=$tmp/table.md
 awk -v rounds="$rounds" -f "$src/bench/peers/table.awk" "$all" >"$table"
+if [ -n "${PEERS_PROGRAMS:-}" ]; then # a part of the table: printed, results.md kept
+    cat "$table"
+    exit 0
+fi
 {
     echo "# The peers: X11 magnifiers packaged in Debian 12, measured beside Quorvel"
     echo
@@ -151,7 +162,12 @@ How each figure is taken (bench/peers/peers_bench.cpp):
 - Move → pixels: Quorvel's lens is moved through the window manager
   (`_NET_MOVERESIZE_WINDOW`); for kmag, vmg and magnus the pointer is moved; xzoom's
   source follows the pointer only while the first button is held down in its window,
-  so the button is pressed there first. Timed from the move until the view shows,
+  so the button is pressed there first. kmag's selection window mode (set in its
+  settings: `Mode=selectionwindow`) shows no window of its own for the selection on
+  this X server, only the selection's frame drawn into its view; its selection is moved
+  as its handbook says, by dragging inside the view with the first button held, which
+  moves the source half as far the other way (the bench lets go and takes hold again
+  where the pointer runs out of room). Timed from the move until the view shows,
   doubled, the block at the new place (to within a pixel, on 95 % of every third
   pixel each way: a torn or stale frame does not count); random places clear of the
   program's windows, with a random rest of 20-120 ms between moves.

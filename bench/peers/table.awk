@@ -49,15 +49,17 @@ function exact_cell(cond, prog,    a, e, size) {
     count[key]++
     value[key, count[key]] = $5
     seen[$1] = 1
+    ran[$1, $3] = 1
 }
 END {
     label["quorvel"] = "Quorvel (lens dragged)"
     label["kmag"] = "kmag (its default 2x, following the pointer)"
+    label["kmag-window"] = "kmag, selection window mode (its 2x; the selection dragged inside its view)"
     label["vmg"] = "vmg (its default 2x: a glass drawn around the pointer)"
     label["xzoom"] = "xzoom -mag 2 -source 128x128+1500+900 (source dragged with the first button held)"
     label["magnus"] = "magnus (its default 2x, following the pointer)"
     label["xmag"] = "xmag -mag 2 -source 64x64+1264+752 (one shot)"
-    split("quorvel kmag vmg xzoom magnus xmag", order, " ")
+    n = split("quorvel kmag kmag-window vmg xzoom magnus xmag", order, " ")
     heading["quiet"] = "## Quiet machine"
     heading["load"] = "## Every core kept busy (one busy process per core, started and ended by the bench)"
     split("quiet load", conds, " ")
@@ -71,8 +73,9 @@ END {
         qm = median(cond, "quorvel", "move_p50_ms")
         qs = median(cond, "quorvel", "start_ms")
         qr = median(cond, "quorvel", "rss_mib")
-        for (k = 1; k <= 6; k++) {
+        for (k = 1; k <= n; k++) {
             p = order[k]
+            if (!((cond, p) in ran)) continue
             m = median(cond, p, "move_p50_ms")
             s = median(cond, p, "start_ms")
             r = median(cond, p, "rss_mib")

@@ -13,6 +13,7 @@
 #include "platform/qt/wayland/WaylandScreen.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMessageBox>
 #include <QWindow>
 
@@ -85,6 +86,10 @@ QtEngine::QtEngine(int& argc, char** argv)
     // -style...) would take it off X11, to another display than DISPLAY names, or mirror
     // the forms: the toolkit sees the program's name alone.
     toolkitArgv_[0] = argc > 0 && argv[0] ? argv[0] : toolkitName_.data();
+    // The menu bar belongs to the window, as the form is drawn: the view lies right below
+    // it. Asking the desktop for a global menu bar instead would also cost the start a
+    // round trip to the session bus, or a failed attempt to launch one.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     {
         const StartWatch watch;
         app_ = std::make_unique<QApplication>(toolkitArgc_, toolkitArgv_.data());
@@ -93,6 +98,10 @@ QtEngine::QtEngine(int& argc, char** argv)
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         throw Failure(notOnX11(QGuiApplication::platformName().toStdString()));
     connection_ = x11->connection();
+    // The accessibility bridge connects to the session bus as the first window shows, and
+    // the toolkit waits there until it has; connected on a thread while the forms are built,
+    // that connection is ready by then.
+    sessionBus_ = std::async(std::launch::async, [] { (void)QDBusConnection::sessionBus(); });
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
@@ -110,11 +119,22 @@ std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
     return std::make_unique<QtForm>(design, *this);
 }
 
+// The reader's own connection and its questions to the server are made on a thread
+// while the forms are built and shown; the first capture takes the finished reader.
+void QtEngine::startScreenReader() {
+    auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
+    screenMade_ = std::async(std::launch::async,
+                             [connection = connection_, root = root_,
+                              display = displayNameOf(x11->display())] {
+                                 return std::make_unique<XcbScreen>(connection, root, display);
+                             });
+}
+
 Screen& QtEngine::screen() {
     if (waylandScreen_) return *waylandScreen_;
     if (!screen_) {
-        auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
-        screen_ = std::make_unique<XcbScreen>(connection_, root_, displayNameOf(x11->display()));
+        if (!screenMade_.valid()) startScreenReader(); // a reader that failed is made again
+        screen_ = screenMade_.get();
     }
     return *screen_;
 }
@@ -125,6 +145,8 @@ int QtEngine::run(Form& startup) {
         useJapaneseToolkitTexts(); // a message box may name why the sharing failed
         waylandScreen_ = wayland::startScreen(root_);
         if (!waylandScreen_) return 1;
+    } else {
+        startScreenReader();
     }
     startup_ = &startup;
     startup.Show();

@@ -8,6 +8,7 @@
 #include <QAbstractNativeEventFilter>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,19 +59,24 @@ public:
     SleepingTimers& sleepingTimers() { return timers_; }
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
     void registerForm(QtForm* form) { forms_.push_back(form); }
+    [[nodiscard]] const std::vector<QtForm*>& forms() const { return forms_; }
     // Whether the program's start-up form, its main window, is minimised now.
     [[nodiscard]] bool mainWindowMinimised() const;
     void forget(QtForm* form);
 
 private:
+    void startScreenReader();
+
     // What the toolkit is given as its command line; it keeps referring to it.
     std::string toolkitName_ = "quorvel";
     int toolkitArgc_ = 1;
     std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
+    std::future<void> sessionBus_; // connecting on a thread, ready before the first show
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
     std::unique_ptr<XcbScreen> screen_;
+    std::future<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
     std::unique_ptr<Screen> waylandScreen_; // in a Wayland session, chosen at start
     QtClipboard clipboard_;
     EventGate gate_;

@@ -200,16 +200,29 @@ void QtForm::frameExtentsChanged() {
 }
 
 // Waits, within a bound, for the manager's report of the frame, so the outer rectangle is right
-// from the first capture on; without a manager there is no frame to wait for.
+// from the first capture on; without a manager there is no frame to wait for. The other forms
+// that asked for theirs and have none yet are read in the same round trips, so forms loaded one
+// inside the other (the lens in the main window's Form_Load) wait for the manager once.
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
     xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
     if (frameReported_ || !windowManagerRuns(c, window)) return;
-    if (auto reported = awaitFrameExtents(c, window, bound)) {
-        frame_ = *reported;
-        frameReported_ = true;
-        frameDirty_ = false;
-    }
+    std::vector<QtForm*> forms{this};
+    std::vector<std::uint32_t> windows{window};
+    for (QtForm* other : engine_.forms())
+        if (other != this && other->frameAsked_ && !other->frameReported_) {
+            forms.push_back(other);
+            windows.push_back(std::uint32_t(other->window_->winId()));
+        }
+    const auto reported = awaitFrameExtents(c, windows, bound);
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        if (reported[i]) forms[i]->frameLearned(*reported[i]);
+}
+
+void QtForm::frameLearned(const FrameExtents& frame) {
+    frame_ = frame;
+    frameReported_ = true;
+    frameDirty_ = false;
 }
 
 void QtForm::nativeWindowDestroyed() {
@@ -247,8 +260,8 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
-    requestFrameExtents(engine_.connection(), window);
-    learnFrame(kFrameBeforeMap);
+    requestFrameExtents(engine_.connection(), window); // answered while the form loads
+    frameAsked_ = true;
     loaded_ = true;
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     if (engine_.gate().ended()) return;
@@ -263,6 +276,7 @@ void QtForm::Show(int modal) {
     // stays off the screen, so the lens is not mapped for the moment until its guard hides it
     // again, and no manager is asked to take it back and let it go in a loop.
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
+    if (!shown_) learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);

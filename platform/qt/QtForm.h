@@ -84,6 +84,7 @@ private:
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
+    void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
     void settlePlace();
     void undoWhatTheDesignForbids();
@@ -96,6 +97,7 @@ private:
     FrameExtents frame_;         // the manager's last report; kept while it reports none
     bool frameDirty_ = true;     // a report came that is not read yet
     bool frameReported_ = false; // the manager has told a frame at least once
+    bool frameAsked_ = false;    // the manager was asked for the frame before the map
     // Where the client area was when the program hid the window: managers that let a window go
     // put it elsewhere (mutter at its frame's corner), which is no move the user made.
     std::optional<QRect> hiddenClient_;

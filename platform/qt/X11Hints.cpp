@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -28,10 +29,21 @@ enum MwmBits : std::uint32_t {
     MwmDecorMaximize = 64,
 };
 
+// Every name asked for before the first answer is awaited: one round trip for all of them.
+std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names) {
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const char* name : names)
+        cookies.push_back(xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name));
+    std::vector<xcb_atom_t> interned;
+    for (const xcb_intern_atom_cookie_t cookie : cookies) {
+        XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+        interned.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+    }
+    return interned;
+}
+
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
-    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return atoms(c, {name}).front();
 }
 
 void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d) {
@@ -64,10 +76,10 @@ void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d) {
 // nobody's transient (see dropTransientFor), so without this a click on the main window would
 // bury it under that window, where the user has placed it over it.
 void setToolWindowStates(xcb_connection_t* c, xcb_window_t w) {
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t states[3] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                  atom(c, "_NET_WM_STATE_SKIP_PAGER"),
-                                  atom(c, "_NET_WM_STATE_ABOVE")};
+    const auto named = atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                 "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"});
+    const xcb_atom_t state = named[0];
+    const xcb_atom_t states[3] = {named[1], named[2], named[3]};
     xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 3, states);
 }
 
@@ -91,9 +103,10 @@ std::uint32_t frameExtentsAtom(xcb_connection_t* connection) {
 
 namespace {
 
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t w) {
-    XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+// The root named in the answer to a geometry request made earlier, so that answer comes
+// in the same round trip as the next one waited for.
+xcb_window_t rootOf(xcb_connection_t* c, xcb_get_geometry_cookie_t asked) {
+    XcbPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked, nullptr));
     return geometry ? geometry->root : xcb_window_t(XCB_NONE);
 }
 
@@ -112,39 +125,56 @@ void requestFrameExtents(xcb_connection_t* connection, std::uint32_t window) {
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
+    const auto geometry = xcb_get_geometry(connection, window);
     message.type = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(connection, 0, rootOf(connection, window),
+    xcb_send_event(connection, 0, rootOf(connection, geometry),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
 }
 
 std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window) {
-    XcbPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, frameExtentsAtom(connection),
-                                                XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
-        return std::nullopt;
-    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    return frameExtents(connection, std::vector{window}).front();
+}
+
+std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connection,
+                                                      const std::vector<std::uint32_t>& windows) {
+    const xcb_atom_t extents = frameExtentsAtom(connection);
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const std::uint32_t window : windows)
+        cookies.push_back(xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4));
+    std::vector<std::optional<FrameExtents>> frames;
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        XcbPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection, cookie, nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+            frames.emplace_back();
+            continue;
+        }
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        frames.push_back(FrameExtents{int(v[0]), int(v[1]), int(v[2]), int(v[3])});
+    }
+    return frames;
 }
 
 // A live manager names a check window on the root that names itself.
 bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window) {
+    const auto geometry = xcb_get_geometry(connection, window);
     const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const auto named = windowProperty(connection, rootOf(connection, window), check);
+    const auto named = windowProperty(connection, rootOf(connection, geometry), check);
     return named && windowProperty(connection, *named, check) == named;
 }
 
-std::optional<FrameExtents> awaitFrameExtents(xcb_connection_t* connection, std::uint32_t window,
-                                              std::chrono::milliseconds bound) {
+// The manager answers within a millisecond or two; a short pause between readings keeps
+// the wait close to that without asking the server more than a few times.
+std::vector<std::optional<FrameExtents>>
+awaitFrameExtents(xcb_connection_t* connection, const std::vector<std::uint32_t>& windows,
+                  std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
-        if (auto extents = frameExtents(connection, window)) return extents;
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto frames = frameExtents(connection, windows);
+        if (frames.front() || std::chrono::steady_clock::now() >= deadline) return frames;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -36,10 +37,15 @@ struct FrameExtents {
 void requestFrameExtents(xcb_connection_t* connection, std::uint32_t window);
 // The frame the manager has reported for the window, if it has.
 std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window);
+// The same for several windows, asked for together: one round trip for all of them.
+std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connection,
+                                                      const std::vector<std::uint32_t>& windows);
 // Whether a window manager runs on the window's screen: without one there is no frame to wait for.
 bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window);
-// Waits, up to `bound`, for the manager to report the window's frame.
-std::optional<FrameExtents> awaitFrameExtents(xcb_connection_t* connection, std::uint32_t window,
-                                              std::chrono::milliseconds bound);
+// Waits, up to `bound`, for the manager to report the frame of the first of `windows`; the
+// others' frames are read along with it. Gives what the last reading found for each.
+std::vector<std::optional<FrameExtents>>
+awaitFrameExtents(xcb_connection_t* connection, const std::vector<std::uint32_t>& windows,
+                  std::chrono::milliseconds bound);
 
 } // namespace platform::qt

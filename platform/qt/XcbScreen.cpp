@@ -15,6 +15,7 @@ namespace platform::qt {
 namespace {
 
 constexpr std::uint32_t kAllPlanes = ~0u;
+static_assert(kMostSharedImageBytes <= UINT32_MAX, "a read's offset into a picture is 32 bits");
 
 const xcb_screen_t* screenOfRoot(xcb_connection_t* connection, std::uint32_t root) {
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
@@ -47,6 +48,13 @@ XcbScreen::XcbScreen(xcb_connection_t* shared, std::uint32_t root, const std::st
     screen_ = {0, 0, screen->width_in_pixels, screen->height_in_pixels};
     askScreenSize(); // the setup tells the size at connection time only
     shmUsable_ = takesSharedMemory(connection);
+    // Render reports a refusal and a resize only among the events of a connection of
+    // our own: the root's configure events tell the new size, which a copy needs.
+    if (own_ && shmUsable_) render_ = RenderCopy::on(connection, root, visual_);
+    if (render_) {
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
+    }
 }
 
 XcbScreen::~XcbScreen() = default;
@@ -94,19 +102,33 @@ void XcbScreen::readRetrying(Rect area, Destination to) {
     if (intersect(area, screen_) != area) askScreenSize(); // the screen may have grown
     for (const Path path : {Path::Preferred, Path::Preferred, Path::Plain}) {
         const bool done = readOnScreenPart(area, to, path);
-        dropQueuedEvents();
+        takeQueuedEvents(0);
         if (done) return;
         askScreenSize(); // a refused read: most likely the screen shrank under the block
     }
     throw Failure("the screen read failed");
 }
 
-// Errors of requests whose reply nobody waits for (a detach, say) queue up on a
-// connection of our own; nobody else reads them, and they are no one's concern.
-void XcbScreen::dropQueuedEvents() {
-    if (!own_) return; // the toolkit reads its connection's events itself
-    while (XcbPtr<xcb_generic_event_t>(xcb_poll_for_queued_event(connection_))) {
+// On a connection of our own nobody else reads the events: errors of requests whose
+// reply nobody waits for (a detach, say), and the root's configure events where Render
+// copies. Returns false when they say the copy whose sequence number is `copy` must be
+// done again: refused, or made while the screen changed size.
+bool XcbScreen::takeQueuedEvents(unsigned int copy) {
+    if (!own_) return true; // the toolkit reads its connection's events itself
+    bool stands = true;
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_)}) {
+        const int type = event->response_type & 0x7F;
+        if (type == 0 && copy &&
+            reinterpret_cast<const xcb_generic_error_t*>(event.get())->full_sequence == copy)
+            stands = false;
+        if (type != XCB_CONFIGURE_NOTIFY) continue;
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
+        const Rect size{0, 0, configure->width, configure->height};
+        if (configure->window != root_ || size == screen_) continue;
+        screen_ = size;
+        stands = false;
     }
+    return stands;
 }
 
 namespace {
@@ -127,8 +149,7 @@ bool XcbScreen::readOnScreenPart(Rect area, Destination to, Path path) {
     const PixelView part{target.row(on.y - area.y) + (on.x - area.x), on.width, on.height,
                          target.stride};
     if (path == Path::Plain || !shmUsable_) return readPlain(on, part);
-    if (to.image && converter().isPixelLayout() && isWholeRowsOf(part, to.image->view()))
-        return readStraight(on, part, *to.image);
+    if (to.image && converter().isPixelLayout()) return readIntoPicture(on, part, *to.image);
     return readShm(on, part);
 }
 
@@ -153,16 +174,25 @@ const ShmAttachment* XcbScreen::attachedScratch(std::size_t bytes) {
 // replaced by a resize is let go of at the next read.
 const ShmAttachment* XcbScreen::attachedImage(const ShmImage& image) {
     if (image_.lock() == image.memory()) return &imageAttached_;
+    imageTarget_ = {};
     imageAttached_ = {};
     image_.reset();
     try {
         imageAttached_ = ShmAttachment(connection_, *image.memory());
         image_ = image.memory();
-        return &imageAttached_;
     } catch (const Failure&) {
         shmUsable_ = false;
         return nullptr;
     }
+    if (render_) {
+        try {
+            const PixelView pixels = const_cast<ShmImage&>(image).view();
+            imageTarget_ = render_->targetFor(imageAttached_.seg(), pixels.width, pixels.height);
+        } catch (const Failure&) {
+            render_.reset(); // a server that cannot draw into a picture's memory never will
+        }
+    }
+    return &imageAttached_;
 }
 
 // On a connection of our own a refused read's error is queued as an event and dropped
@@ -182,14 +212,30 @@ XcbPtr<xcb_shm_get_image_reply_t> XcbScreen::shmGetImage(Rect area, std::uint32_
     return reply;
 }
 
-// The server writes the rows into the picture's own memory; only the pad byte it
-// leaves is made opaque in place.
-bool XcbScreen::readStraight(Rect area, PixelView target, ShmImage& image) {
+// The server writes into the picture's own memory: by Render at any place in it, or
+// by a GetImage where the block is whole rows of it.
+bool XcbScreen::readIntoPicture(Rect area, PixelView target, const ShmImage& image) {
+    const PixelView whole = const_cast<ShmImage&>(image).view();
+    const bool wholeRows = isWholeRowsOf(target, whole);
+    if (!render_ && !wholeRows) return readShm(area, target);
     const ShmAttachment* attached = attachedImage(image);
     if (!attached) return readPlain(area, target);
-    const auto offset = std::size_t(target.bits - image.view().bits) * sizeof(Pixel);
+    const std::ptrdiff_t offset = target.bits - whole.bits;
+    if (imageTarget_) {
+        const unsigned int copy = render_->copy(
+            imageTarget_, area, {int(offset % whole.stride), int(offset / whole.stride)});
+        return copy && takeQueuedEvents(copy);
+    }
+    if (wholeRows)
+        return readStraight(area, target, *attached, std::size_t(offset) * sizeof(Pixel));
+    return readShm(area, target); // Render turned out unable to draw into the picture
+}
+
+// Only the pad byte the server leaves is made opaque, in place.
+bool XcbScreen::readStraight(Rect area, PixelView target, const ShmAttachment& attached,
+                             std::size_t offset) {
     const XcbPtr<xcb_shm_get_image_reply_t> reply =
-        shmGetImage(area, attached->seg(), std::uint32_t(offset));
+        shmGetImage(area, attached.seg(), std::uint32_t(offset));
     if (!reply) return false;
     if (reply->size < std::size_t(area.width) * std::size_t(area.height) * sizeof(Pixel))
         throw Failure("the screen read came back short");

@@ -4,6 +4,7 @@
 #include "platform/qt/ShmImage.h"
 #include "platform/qt/XcbPixelFormat.h"
 #include "platform/qt/XcbPtr.h"
+#include "platform/qt/XcbRender.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,14 +19,16 @@ namespace platform::qt {
 
 // The screen read straight from the X server's root window: through MIT-SHM where
 // the server offers it, else with a plain GetImage, in whatever pixel format the
-// screen has. A block of whole rows of a picture area's shared image (ShmImage) on a
-// screen whose pixels are the buffer's own (32-bit 0x??RRGGBB) is written there by the
-// server itself, only the pad byte made opaque after it; any other read goes through
-// one reused memory of the reader's own and is converted from there. Only the part of a block that
-// lies on the screen is asked for (the server refuses reads past its edges); the rest reads as
-// black. The screen's size is asked for again whenever a block reaches past the size last known
-// (the screen may have grown) and when a read is refused (it may have shrunk), so a resize at run
-// time is followed.
+// screen has. On a screen whose pixels are the buffer's own (32-bit 0x??RRGGBB) a read
+// into a picture area's shared image (ShmImage) is written there by the server itself:
+// opaque, by the Render extension (RenderCopy), where the server has it; else, for
+// whole rows of the image, by a GetImage, the pad byte made opaque after it. Any other
+// read goes through one reused memory of the reader's own and is converted from there.
+//
+// Only the part of a block that lies on the screen is asked for (the server refuses
+// reads past its edges); the rest reads as black. The screen's size is asked for again
+// whenever a block reaches past the size last known (the screen may have grown) and
+// when a read is refused (it may have shrunk), so a resize at run time is followed.
 //
 // It reads on a connection of its own to `displayName`, so a reply never waits
 // behind the toolkit's event traffic; where that connection cannot be made it
@@ -57,7 +60,9 @@ private:
     void readRetrying(Rect area, Destination to);
     void askScreenSize();
     bool readOnScreenPart(Rect area, Destination to, Path path);
-    bool readStraight(Rect area, PixelView target, ShmImage& image);
+    bool readIntoPicture(Rect area, PixelView target, const ShmImage& image);
+    bool readStraight(Rect area, PixelView target, const ShmAttachment& attached,
+                      std::size_t offset);
     bool readShm(Rect area, PixelView target);
     bool readPlain(Rect area, PixelView target);
     XcbPtr<xcb_shm_get_image_reply_t> shmGetImage(Rect area, std::uint32_t seg,
@@ -65,7 +70,7 @@ private:
     const PixelConverter& converter();
     const ShmAttachment* attachedScratch(std::size_t bytes);
     const ShmAttachment* attachedImage(const ShmImage& image);
-    void dropQueuedEvents();
+    bool takeQueuedEvents(unsigned int copy);
 
     XcbConnection own_; // before the segment, which detaches through it
     xcb_connection_t* connection_;
@@ -75,9 +80,11 @@ private:
     // The reader's own memory, for reads that cannot land in a picture straight.
     std::unique_ptr<SharedMemory> scratch_;
     ShmAttachment scratchAttached_;
+    std::unique_ptr<RenderCopy> render_; // none where the server cannot
     // The one picture image the server holds, let go of once that image is gone.
     std::weak_ptr<const SharedMemory> image_;
     ShmAttachment imageAttached_;
+    RenderCopy::Target imageTarget_; // the image as Render draws into it
     int depth_ = 0;
     std::uint32_t visual_ = 0;
     std::optional<PixelConverter> converter_;

@@ -99,6 +99,8 @@ constexpr zwlr_screencopy_frame_v1_listener kCopyListener{onBuffer, onFlags, onR
 
 } // namespace
 
+// The members go in the reverse of their order here: every object before the
+// connection that carries it.
 struct ScreencopyClient::State {
     WlPtr<wl_display> display;
     WlPtr<wl_registry> registry;
@@ -175,7 +177,7 @@ struct ScreencopyClient::State {
         }
     }
 
-    std::vector<Rect> places_() const {
+    std::vector<Rect> outputPlaces() const {
         std::vector<Rect> out;
         for (const auto& o : outputs) out.push_back(o->logical);
         return out;
@@ -208,23 +210,14 @@ std::unique_ptr<ScreencopyClient> ScreencopyClient::connect() {
 
 ScreencopyClient::ScreencopyClient(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-ScreencopyClient::~ScreencopyClient() {
-    if (!state_) return;
-    // every object goes before the connection that carries it
-    state_->buffers.clear();
-    state_->outputs.clear();
-    state_->copier.reset();
-    state_->places.reset();
-    state_->shm.reset();
-    state_->registry.reset();
-}
+ScreencopyClient::~ScreencopyClient() = default;
 
 void ScreencopyClient::capture(Rect area, PixelView target, std::chrono::milliseconds bound) {
     State& s = *state_;
     const auto deadline = Clock::now() + bound;
     // outputs that came or went since the last capture, without waiting
     s.dispatchUntil([] { return false; }, Clock::now());
-    const std::vector<Rect> places = s.places_();
+    const std::vector<Rect> places = s.outputPlaces();
     const std::vector<OutputRegion> regions = regionsOf(places, {area.x, area.y, target.width, target.height});
     std::vector<Copy> copies(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {

@@ -26,13 +26,16 @@ constexpr int kPictureWidth = 64;
 constexpr int kPictureHeight = 48;
 constexpr platform::Pixel kBack = 0xFF8040C0u; // where no read lands
 
+constexpr Rect kWhole{0, 0, kPictureWidth, kPictureHeight};
+
 struct ReadCase {
     const char* name;
     int depth;
-    Rect into;                         // in the picture
     Point from;                        // the block's corner on the screen
-    bool ownConnection;                // else the reader shares the test's connection
     std::set<std::string> readThrough; // the memory the server wrote into
+    Rect into = kWhole;                // in the picture
+    bool render = true;                // the server has the Render extension
+    bool ownConnection = true;         // else the reader shares the test's connection
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -42,8 +45,6 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 const std::set<std::string> kStraight{"quorvel-picture"};
 const std::set<std::string> kConverted{"quorvel-screen-read"};
 const std::set<std::string> kNowhere{};
-
-constexpr Rect kWhole{0, 0, kPictureWidth, kPictureHeight};
 
 std::set<std::string> namesOf(const std::vector<SharedMapping>& mappings) {
     std::set<std::string> names;
@@ -82,6 +83,7 @@ TEST_P(ScreenRead, ThePictureHoldsTheScreenAsThisDepthHoldsIt) {
     options.height = kScreenHeight;
     options.depth = c.depth;
     options.windowManager = false;
+    if (!c.render) options.extraXvfbArgs = {"-extension", "RENDER"};
     XSession session(options);
     const PixelFormat format = rootPixelFormat(session.connection());
 
@@ -119,31 +121,50 @@ TEST_P(ScreenRead, ThePictureHoldsTheScreenAsThisDepthHoldsIt) {
     EXPECT_EQ(through, c.readThrough) << describeNames(through);
 }
 
-// A block at (x, y) whose rows are the picture's whole rows, at each depth; the server
-// writes into the picture only where its pixels need no conversion.
-ReadCase whole(const char* name, int depth, Point from, std::set<std::string> through) {
-    return {name, depth, kWhole, from, true, std::move(through)};
-}
-
+// With Render the server writes into the picture wherever the block lands in it; without
+// it, only where the block is whole rows of it. Either way only where the screen's pixels
+// need no conversion.
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ScreenRead,
     ::testing::Values(
-        whole("Depth24OnTheScreen", 24, {37, 29}, kStraight),
-        whole("Depth24AcrossTheBottomEdge", 24, {100, kScreenHeight - 20}, kStraight),
-        whole("Depth24AcrossTheRightEdge", 24, {kScreenWidth - 20, 50}, kConverted),
-        whole("Depth24AcrossTheTopLeftCorner", 24, {-10, -7}, kConverted),
-        whole("Depth24OffTheScreen", 24, {kScreenWidth + 5, 10}, kNowhere),
-        whole("Depth15OnTheScreen", 15, {37, 29}, kConverted),
-        whole("Depth16AcrossTheBottomEdge", 16, {100, kScreenHeight - 20}, kConverted),
-        whole("Depth30OnTheScreen", 30, {37, 29}, kConverted),
-        ReadCase{"Depth24IntoPartOfThePicture", 24, {5, 3, 40, 30}, {60, 70}, true, kConverted},
+        ReadCase{"Depth24OnTheScreen", 24, {37, 29}, kStraight},
+        ReadCase{"Depth24AcrossTheBottomEdge", 24, {100, kScreenHeight - 20}, kStraight},
+        ReadCase{"Depth24AcrossTheRightEdge", 24, {kScreenWidth - 20, 50}, kStraight},
+        ReadCase{"Depth24AcrossTheTopLeftCorner", 24, {-10, -7}, kStraight},
+        ReadCase{"Depth24OffTheScreen", 24, {kScreenWidth + 5, 10}, kNowhere},
+        ReadCase{"Depth24IntoPartOfThePicture", 24, {60, 70}, kStraight, {5, 3, 40, 30}},
         ReadCase{"Depth24IntoLowerRowsOfThePicture",
                  24,
-                 {0, 20, kPictureWidth, 28},
                  {60, 70},
-                 true,
-                 kStraight},
-        ReadCase{"Depth24OnTheSharedConnection", 24, kWhole, {37, 29}, false, kStraight}),
+                 kStraight,
+                 {0, 20, kPictureWidth, 28}},
+        ReadCase{"Depth24OnTheSharedConnection", 24, {37, 29}, kStraight, kWhole, true, false},
+        ReadCase{"Depth15OnTheScreen", 15, {37, 29}, kConverted},
+        ReadCase{"Depth16AcrossTheBottomEdge", 16, {100, kScreenHeight - 20}, kConverted},
+        ReadCase{"Depth30OnTheScreen", 30, {37, 29}, kConverted},
+        ReadCase{"NoRenderDepth24OnTheScreen", 24, {37, 29}, kStraight, kWhole, false},
+        ReadCase{"NoRenderDepth24AcrossTheBottomEdge",
+                 24,
+                 {100, kScreenHeight - 20},
+                 kStraight,
+                 kWhole,
+                 false},
+        ReadCase{"NoRenderDepth24AcrossTheRightEdge",
+                 24,
+                 {kScreenWidth - 20, 50},
+                 kConverted,
+                 kWhole,
+                 false},
+        ReadCase{
+            "NoRenderDepth24IntoPartOfThePicture", 24, {60, 70}, kConverted, {5, 3, 40, 30}, false},
+        ReadCase{"NoRenderDepth24IntoLowerRowsOfThePicture",
+                 24,
+                 {60, 70},
+                 kStraight,
+                 {0, 20, kPictureWidth, 28},
+                 false},
+        ReadCase{
+            "NoRenderDepth24OnTheSharedConnection", 24, {37, 29}, kStraight, kWhole, false, false}),
     caseName);
 
 } // namespace

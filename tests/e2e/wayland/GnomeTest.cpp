@@ -1,5 +1,6 @@
 // The real program on a headless GNOME Wayland desktop (mutter with its Xwayland,
-// the ScreenCast portal, PipeWire), started by gnome-session.sh around this test.
+// the ScreenCast portal, PipeWire), started by gnome-session.sh around this test;
+// the Kde tests on kwin_wayland's, started by kde-session.sh.
 // The magnifier runs under Xwayland, whose root cannot be read: every pixel it
 // shows came through the portal's streams.
 
@@ -33,14 +34,25 @@ void tool(std::vector<std::string> args) {
     if (!r.ok()) throw std::runtime_error(args[0] + " failed: " + r.err);
 }
 
-class Gnome : public testing::Test {
+// The desktop session the test runs in (gnome-session.sh or kde-session.sh).
+class WaylandSession : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(env("QUORVEL_WL_SEED").empty()) << "run through gnome-session.sh";
         x = connectTo(env("DISPLAY"));
         monitors = monitorsOfSession();
-        for (const Rect& m : monitors)
-            patterns.push_back(std::make_unique<PatternWindow>(x.get(), m));
+        // one window over every monitor: a window per monitor would cast its shadow
+        // across the seam onto its neighbour (mutter shades even desktop windows'
+        // edges), where the view rightly shows it
+        Rect all = monitors.at(0);
+        for (const Rect& m : monitors) {
+            const int right = std::max(all.right(), m.right());
+            const int bottom = std::max(all.bottom(), m.bottom());
+            all = {std::min(all.x, m.x), std::min(all.y, m.y), 0, 0};
+            all.width = right - all.x;
+            all.height = bottom - all.y;
+        }
+        pattern = std::make_unique<PatternWindow>(x.get(), all);
     }
 
     // Starts the program the way a returning user's start goes: the portal already
@@ -71,12 +83,14 @@ protected:
 
     Connection x;
     std::vector<Rect> monitors;
-    std::vector<std::unique_ptr<PatternWindow>> patterns;
+    std::unique_ptr<PatternWindow> pattern;
     std::optional<Process> program;
     Magnifier magnifier;
     xcb_window_t main = 0;
     xcb_window_t lens = 0;
 };
+
+using Gnome = WaylandSession;
 
 } // namespace
 
@@ -186,12 +200,13 @@ TEST_F(Gnome, WhenTheDesktopEndsTheStreamANewSessionIsAskedForAndTheViewGoesOn) 
 // the desktop first (run by their own ctest entries: the session is not usable
 // afterwards). The user is told once, the program ends with code 1 and leaves
 // nothing behind but the restore token it was given.
-class GnomeFailure : public Gnome {
+class FailedStart : public WaylandSession {
 protected:
     // The program with its own empty config and data folders, so what it writes
     // shows; with the stored choice when `withToken`.
     void startBroken(bool withToken, Environment extra = {}) {
-        const auto base = std::filesystem::path(env("XDG_RUNTIME_DIR")) / "failed-start";
+        const auto base = std::filesystem::path(env("XDG_RUNTIME_DIR")) /
+                          testing::UnitTest::GetInstance()->current_test_info()->name();
         config = base / "config";
         data = base / "data";
         std::filesystem::create_directories(config);
@@ -233,6 +248,9 @@ protected:
     std::filesystem::path config;
     std::filesystem::path data;
 };
+
+using GnomeFailure = FailedStart;
+using Kde = FailedStart;
 
 void endProcess(const char* variable) {
     const std::string pid = env(variable);
@@ -298,6 +316,26 @@ TEST_F(GnomeFailure, WhenTheUserRefusesInTheDesktopsDialogOneMessageSaysSo) {
         30s))
         << "the dialog did not take the Escape\n"
         << program->stderrText();
+    expectOneMessageThenExit1("Sharing the screen was refused");
+    EXPECT_TRUE(written().empty()) << "a refusal keeps no token";
+}
+
+// kwin_wayland runs headless here, and the portal shares its virtual output with
+// the choice stored, but the output never signals a change: the stream reaches
+// "streaming" and no frame comes. The program says so within its bound.
+TEST_F(Kde, WithTheStoredChoiceSharingStartsButNoPictureComesAndOneMessageSaysSo) {
+    startBroken(true);
+    expectOneMessageThenExit1("No picture of the screen arrives");
+    EXPECT_EQ(program->stderrText().find("refused"), std::string::npos)
+        << "the portal took the stored choice: " << program->stderrText();
+    EXPECT_EQ(written(), std::vector<std::string>{"config/quorvel/restore-token"});
+}
+
+// Without a stored choice KDE's portal asks in a dialog of its own; where that
+// cannot be shown (no Plasma workspace here) the portal answers no, and the
+// program tells it as the refusal it is.
+TEST_F(Kde, WithoutAStoredChoiceTheDesktopsNoIsToldAsARefusal) {
+    startBroken(false);
     expectOneMessageThenExit1("Sharing the screen was refused");
     EXPECT_TRUE(written().empty()) << "a refusal keeps no token";
 }

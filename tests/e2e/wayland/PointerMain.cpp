@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LAYOUT_W LAYOUT_H X0 Y0 X1 Y1\n", argv[0]);
         return 2;
     }
-    int v[6];
-    for (int i = 0; i < 6; ++i) v[i] = std::atoi(argv[i + 1]);
-    const auto [w, h, x0, y0, x1, y1] = v;
+    const auto arg = [&](int i) { return std::atoi(argv[i]); };
+    const int w = arg(1), h = arg(2), x0 = arg(3), y0 = arg(4), x1 = arg(5), y1 = arg(6);
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "wl-pointer: no compositor\n");

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The ctest entry of the GNOME Wayland tests: runs TEST (a gtest binary) inside a
-# private headless GNOME session. mutter and PipeWire refuse to run as root, so as
-# root a throwaway user is made for the run and removed after it.
+# private headless GNOME session (KDE's, kde-session.sh, with QUORVEL_WL_SESSION=kde).
+# mutter, kwin and PipeWire refuse to run as root, so as root a throwaway user is
+# made for the run and removed after it.
 # Usage: run-gnome.sh MONITORS TEST [gtest arguments]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 monitors=$1; shift
+session=$here/${QUORVEL_WL_SESSION:-gnome}-session.sh
 if [ "$(id -u)" -ne 0 ]; then
-    exec "$here/gnome-session.sh" "$monitors" "$@"
+    exec "$session" "$monitors" "$@"
 fi
 user=qwl$$
 useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
@@ -19,5 +21,5 @@ for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
 done
 status=0
 runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME=/nonexistent "${keep[@]}" \
-    "$here/gnome-session.sh" "$monitors" "$@" || status=$?
+    "$session" "$monitors" "$@" || status=$?
 exit $status

@@ -37,6 +37,9 @@ echo "exec echo \"\$DISPLAY \$WAYLAND_DISPLAY\" >$run/displays" >>"$config"
 WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=${#sizes[@]} \
     WLR_LIBINPUT_NO_DEVICES=1 sway ${QUORVEL_SWAY_DEBUG:-} --config "$config" >"$run/sway.log" 2>&1 &
 pid=$!
+# sway 1.7 crashes on its way out after serving X clients; nothing depends on how
+# it ends, so the shell does not report it
+disown "$pid"
 wait_for '[ -s "$run/displays" ]' 300
 read -r DISPLAY WAYLAND_DISPLAY <"$run/displays"
 SWAYSOCK=$(ls "$run"/sway-ipc.*.sock | head -1)
