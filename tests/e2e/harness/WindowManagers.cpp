@@ -69,6 +69,12 @@ const std::string kShadow = kLater + "the compositor's drop shadow of the lens l
 // then as a rule drawn its shadow too (before that wait the first view beat it only by chance).
 const std::string kShadowFirstView = kShadow + ", from the first view on";
 
+// Those that check where the main window's client area opens.
+std::vector<std::string> mainPlaceTests() {
+    return {"Started.TheMainClientAreaSitsAtItsStartPlace",
+            "GlobalMenuDesktop.KeepsTheMenuBarInTheMainWindow"};
+}
+
 // Those that need the first view of the block, and the new lens tests that start with it.
 std::vector<std::string> fromTheFirstView() {
     std::vector<std::string> tests = viewTests();
@@ -130,11 +136,11 @@ std::vector<WindowManager> table() {
               "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
               "its 41-pixel title would put 5 pixels of the title above the screen, so kwin "
               "places it 5 pixels lower and refuses a request to move it back the same way"},
-             {"Started.TheMainClientAreaSitsAtItsStartPlace",
-              kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
-                       "screen's corner by its own placement policy, also after the program "
-                       "asks for its place again; the cause is not found"},
-         } + each(fromTheFirstView(), kShadow)},
+         } + each(fromTheFirstView(), kShadow) +
+             each(mainPlaceTests(),
+                  kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
+                           "screen's corner by its own placement policy, also after the program "
+                           "asks for its place again; the cause is not found")},
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.
@@ -174,14 +180,14 @@ std::vector<WindowManager> table() {
               "window's hints; on the 49-pixel lens they leave a few pixels of caption, and "
               "the middle, where these tests grab the lens to drag it, is a button") +
              Differences{
-                 {"Started.TheMainClientAreaSitsAtItsStartPlace",
-                  kLater + "fvwm at times (4 runs in 10) leaves the main window 9 pixels low "
-                           "although the program asks for its place again once it is mapped "
-                           "(the lens it places exactly); the cause is not found"},
                  {"Started.WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem",
                   kLater + "fvwm maximises the main window on another client's request although "
                            "its hints forbid it, and the program does not take it back there"},
-             },
+             } +
+             each(mainPlaceTests(),
+                  kLater + "fvwm at times (4 runs in 10) leaves the main window 9 pixels low "
+                           "although the program asks for its place again once it is mapped "
+                           "(the lens it places exactly); the cause is not found"),
          {{".fvwm/config", "Read /usr/share/fvwm2/default-config/config\n"
                            "DestroyFunc StartFunction\n"
                            "Key F4 A M Close\n"}}},
@@ -203,12 +209,12 @@ std::vector<WindowManager> table() {
                   "i3 raises the floating window that takes the focus and keeps none above the "
                   "others (_NET_WM_STATE_ABOVE is not among the states it supports), so a click "
                   "on the main window puts it over the lens"},
-                 {"Started.TheMainClientAreaSitsAtItsStartPlace",
+             } +
+             each(mainPlaceTests(),
                   kLater + "i3 puts the main window's frame, not its client area, where the "
                            "client area was asked for (2 and 18 pixels off); the program's "
                            "second request corrects it in about half the runs only, and why "
-                           "i3 keeps the frame there in the others is not found"},
-             },
+                           "i3 keeps the frame there in the others is not found"),
          {{".config/i3/config", "# i3 config file (v4)\n"
                                 "font pango:monospace 8\n"
                                 "for_window [class=\"^quorvel$\"] floating enable\n"
