@@ -208,6 +208,12 @@ table=$tmp/table.md
         row "a. floor on the toolkit's connection (its event thread reads the socket), $layout, µs" \
             "$(num "$shared" %.1f)" "floor on a connection of its own" "$(num "$floor" %.1f)" \
             "$(num "$(val "${layout}_floor_qt_per_floor")" %.2f)x" "–" "(for information)"
+        row "a. the tick's screen read alone (into the buffer, opaque), $layout, median µs" \
+            "$(num "$(val "${layout}_read_us")" %.1f)" \
+            "the floor's GetImage alone (its pixels never looked at)" \
+            "$(num "$(val "${layout}_floor_read_us")" %.1f)" \
+            "$(num "$(val "${layout}_read_per_floor_read")" %.2f)x $(spread "${layout}_read_per_floor_read")" \
+            "–" "(for information)"
         row "a. tick + repaint of the view (events delivered), $layout, median µs" \
             "$(num "$repaint" %.1f)" "floor" "$(num "$floor" %.1f)" \
             "$(num "$(val "${layout}_repaint_per_floor")" %.2f)x" "–" "(for information)"

@@ -11,7 +11,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxc
 test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
       libbenchmark-dev libxcb-xfixes0-dev clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db
       strace weston xwayland util-linux
-      dbus-daemon xfwm4 mutter metacity kwin-x11 kwin-style-breeze icewm fluxbox fvwm i3-wm # the window managers of the e2e matrix (kwin with its own decoration)
+      dbus-daemon xfwm4 mutter metacity marco mate-settings-daemon-common kwin-x11 kwin-style-breeze icewm fluxbox fvwm i3-wm # the window managers of the e2e matrix (kwin with its own decoration)
       pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus libglib2.0-bin # Wayland e2e
       sway # Wayland e2e on wlroots
       kwin-wayland xdg-desktop-portal-kde qtwayland5 kwayland-integration) # its KDE part

@@ -46,6 +46,11 @@ void FloorPath::run(const Block& b) {
     doubleInto(pixels, b.bufferWidth, b.bufferHeight, view_.data(), b.viewWidth, b.viewHeight);
 }
 
+void FloorPath::read(const Block& b) {
+    if (!shm_.read({b.x, b.y, b.bufferWidth, b.bufferHeight}))
+        throw std::runtime_error("shared-memory GetImage failed");
+}
+
 void PlainPath::run(const Block& b) {
     fitView(view_, b);
     const auto cookie = xcb_get_image(

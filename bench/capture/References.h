@@ -26,6 +26,8 @@ public:
     explicit FloorPath(const Connection& c);
     FloorPath(xcb_connection_t* c, const xcb_screen_t& screen);
     void run(const Block& b);
+    // The GetImage alone, its pixels left where the server wrote them.
+    void read(const Block& b);
     [[nodiscard]] const std::vector<std::uint32_t>& view() const { return view_; }
 
 private:

@@ -120,6 +120,15 @@ Block RunningProgram::block() const {
     return {origin.x, origin.y, buffer.Width(), buffer.Height(), view.Width(), view.Height()};
 }
 
+void RunningProgram::readBlock(const Block& b) {
+    platform::Screen& screen = engine_.screen();
+    const platform::HWND desktop = screen.GetDesktopWindow();
+    platform::ScreenDC dc = screen.GetDC(desktop);
+    screen.BitBlt(program_.form1.Picture1.hDC(), 0, 0, b.bufferWidth, b.bufferHeight, dc, b.x, b.y,
+                  platform::SRCCOPY);
+    screen.ReleaseDC(desktop, dc);
+}
+
 bool RunningProgram::usesSharedMemory() {
     const auto* screen = dynamic_cast<platform::qt::XcbScreen*>(&engine_.screen());
     return screen && screen->usesSharedMemory();

@@ -35,6 +35,9 @@ public:
         program_.shared.refreshFlag = 1;
         program_.form1.Timer1_Timer();
     }
+    // The tick's screen read alone: the block copied into the buffer, as the tick
+    // copies it, without the doubling.
+    void readBlock(const Block& b);
     // Delivers what is pending: the view's repaint and its flush to the server.
     static void deliverEvents();
 

@@ -73,6 +73,8 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
         bench::RunningProgram::deliverEvents();
     });
     add("floor/" + layout, [&p, b] { p.floor.run(b); });
+    add("read/" + layout, [&p, b] { p.program.readBlock(b); });
+    add("floor_read/" + layout, [&p, b] { p.floor.read(b); });
     add("floor_qt_connection/" + layout, [&p, b] { p.sharedFloor.run(b); });
     add("get_image/" + layout, [&p, b] { p.plain.run(b); });
     add("grab/" + layout, [&p, b] { p.grab.run(b); });
@@ -80,8 +82,8 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
     const std::size_t runs = benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fprintf(stderr, "%s: %zu benchmarks, %ld repaints of the view\n", layout.c_str(), runs,
                  p.program.viewPaints() - paintsBefore);
-    for (const char* name :
-         {"tick", "tick+repaint", "floor", "floor_qt_connection", "get_image", "grab"})
+    for (const char* name : {"tick", "tick+repaint", "floor", "floor_qt_connection", "get_image",
+                             "grab", "read", "floor_read"})
         if (const auto us = reporter.time(std::string(name) + "/" + layout))
             bench::result(layout + "_" + name + "_us", us->median);
     // Each ratio is taken round by round (the same load for both), then its median.
@@ -93,7 +95,8 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
                   {"grab_per_tick", "grab", "tick"},
                   {"tick_per_get_image", "tick", "get_image"},
                   {"floor_qt_per_floor", "floor_qt_connection", "floor"},
-                  {"repaint_per_floor", "tick+repaint", "floor"}};
+                  {"repaint_per_floor", "tick+repaint", "floor"},
+                  {"read_per_floor_read", "read", "floor_read"}};
     for (const auto& r : ratios)
         if (const auto spread = reporter.ratio(std::string(r.name) + "/" + layout,
                                                std::string(r.reference) + "/" + layout)) {

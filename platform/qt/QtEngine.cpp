@@ -167,6 +167,16 @@ void QtEngine::forget(QtForm* form) {
     if (startup_ == form) startup_ = nullptr;
 }
 
+std::vector<QtForm*> QtEngine::holdAllBut(const QtForm* modal) {
+    std::vector<QtForm*> held;
+    for (QtForm* form : forms_) {
+        if (form == modal) continue;
+        form->hold();
+        held.push_back(form);
+    }
+    return held;
+}
+
 bool QtEngine::mainWindowMinimised() const {
     return startup_ && startup_->WindowState() == vbMinimized;
 }

@@ -59,6 +59,8 @@ public:
     SleepingTimers& sleepingTimers() { return timers_; }
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
     void registerForm(QtForm* form) { forms_.push_back(form); }
+    // Disables every form but the modal one, for as long as it is open; returns those held.
+    std::vector<QtForm*> holdAllBut(const QtForm* modal);
     [[nodiscard]] const std::vector<QtForm*>& forms() const { return forms_; }
     // Whether the program's start-up form, its main window, is minimised now.
     [[nodiscard]] bool mainWindowMinimised() const;

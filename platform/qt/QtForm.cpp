@@ -11,8 +11,10 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <type_traits>
 #include <variant>
@@ -31,6 +33,11 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
     form_.sizeOrStateMayHaveChanged();
 }
 
+void FormWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    form_.sizeOrStateMayHaveChanged();
+}
+
 void FormWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) form_.sizeOrStateMayHaveChanged();
@@ -42,6 +49,9 @@ namespace {
 // answer the request; after it, for those that tell only once they frame the window.
 constexpr std::chrono::milliseconds kFrameBeforeMap{200};
 constexpr std::chrono::milliseconds kFrameAfterMap{1000};
+// How often, and how many times, a disabled form asks its place back that a manager refused.
+constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
+constexpr int kHeldPlaceTries = 40;
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -187,7 +197,11 @@ QRect QtForm::outer() const {
             self->frameReported_ = true;
         }
     }
-    const QRect client = hiddenClient_ && !window.isVisible() ? *hiddenClient_ : window.geometry();
+    QRect client = window.geometry();
+    if (heldClient_)
+        client = *heldClient_;
+    else if (hiddenClient_ && !window.isVisible())
+        client = *hiddenClient_;
     return client.adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
 }
 
@@ -251,6 +265,8 @@ double QtForm::Height() const {
 }
 
 int QtForm::WindowState() const {
+    if (heldClient_)
+        return vbNormal; // a disabled form stays as it was; what a manager did is undone
     const Qt::WindowStates s = built().windowState();
     if (s & Qt::WindowMinimized) return vbMinimized;
     if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vbMaximized;
@@ -325,11 +341,63 @@ void QtForm::settlePlace() {
     placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
 }
 
+// The other forms are disabled while the modal one is open, as the forms engine does it: Qt
+// keeps input from them, and hold() keeps the managers from moving, sizing or minimising them,
+// which they offer by caption drags, keys and requests from other clients.
 void QtForm::runModal() {
+    const std::vector<QtForm*> held = engine_.holdAllBut(this);
     QEventLoop loop;
     modalLoop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
+    for (QtForm* form : held)
+        form->release();
+}
+
+void QtForm::hold() {
+    if (!window_ || !window_->isVisible() || (window_->windowState() & Qt::WindowMinimized)) return;
+    heldClient_ = window_->geometry();
+    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, true);
+}
+
+void QtForm::release() {
+    if (!heldClient_) return;
+    heldClient_.reset();
+    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, false);
+}
+
+// Undone from the event loop, once Qt has taken in what the manager did.
+void QtForm::keepHeld() {
+    if (!heldClient_) return;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            if (!heldClient_ || !window_->isVisible()) return;
+            const Qt::WindowStates changed =
+                Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+            if (window_->windowState() & changed) {
+                window_->setWindowState(window_->windowState() & ~changed);
+                window_->show();
+            }
+            if (window_->geometry() != *heldClient_) window_->setGeometry(*heldClient_);
+            confirmHeldPlace(kHeldPlaceTries);
+        },
+        Qt::QueuedConnection);
+}
+
+// A manager in the middle of its own move of a window ignores the request to put it back (kwin),
+// and Qt takes its own request for the window's place: the server is asked where it is, and it
+// is asked back again until it is there.
+void QtForm::confirmHeldPlace(int tries) {
+    if (tries == 0) return;
+    QTimer::singleShot(kHeldPlaceRetry, window_.get(), [this, tries] {
+        if (!heldClient_ || !window_->isVisible()) return;
+        const auto at = rootOrigin(engine_.connection(), std::uint32_t(window_->winId()));
+        if (!at || *at == RootPoint{heldClient_->x(), heldClient_->y()}) return;
+        window_->setGeometry(QRect(QPoint(at->x, at->y), heldClient_->size())); // where it is
+        window_->setGeometry(*heldClient_);
+        confirmHeldPlace(tries - 1);
+    });
 }
 
 void QtForm::Hide() {
@@ -401,6 +469,7 @@ void QtForm::undoWhatTheDesignForbids() {
 
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
+    if (heldClient_) return keepHeld(); // no change the program sees: it is undone
     undoWhatTheDesignForbids();
     const QSize size = outer().size();
     const int state = WindowState();

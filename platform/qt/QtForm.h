@@ -29,6 +29,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -74,6 +75,10 @@ public:
     // Another client destroyed the native window: a form that can close is closed, as if
     // the user had closed it.
     void nativeWindowDestroyed();
+    // While another form is modal this one is disabled: it keeps the place, size and normal
+    // state it has now, whatever the manager lets a person or another client do to it.
+    void hold();
+    void release();
 
 private:
     FormWindow& built() const; // building it first if it is not yet
@@ -88,6 +93,8 @@ private:
     void centreOnScreen();
     void settlePlace();
     void undoWhatTheDesignForbids();
+    void keepHeld();
+    void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
 
@@ -101,6 +108,7 @@ private:
     // Where the client area was when the program hid the window: managers that let a window go
     // put it elsewhere (mutter at its frame's corner), which is no move the user made.
     std::optional<QRect> hiddenClient_;
+    std::optional<QRect> heldClient_; // where a disabled form stays while another is modal
     bool loaded_ = false;
     bool shown_ = false;
     QSize lastSize_;

@@ -46,7 +46,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return atoms(c, {name}).front();
 }
 
-void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d) {
+// A disabled window offers the manager no function at all: no move, resize or minimise.
+void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d, bool disabled) {
     const bool sizable = d.border == BorderStyle::Sizable;
     std::uint32_t functions = MwmFuncMove;
     std::uint32_t decorations = MwmDecorBorder | MwmDecorTitle;
@@ -66,6 +67,7 @@ void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d) {
             decorations |= MwmDecorMaximize;
         }
     }
+    if (disabled) functions = 0;
     const std::uint32_t hints[5] = {MwmHintsFunctions | MwmHintsDecorations, functions, decorations,
                                     0, 0};
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
@@ -87,8 +89,14 @@ void setToolWindowStates(xcb_connection_t* c, xcb_window_t w) {
 
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design) {
-    setMotifHints(connection, window, design);
+    setMotifHints(connection, window, design, false);
     if (!design.showInTaskbar) setToolWindowStates(connection, window);
+    xcb_flush(connection);
+}
+
+void setDisabled(xcb_connection_t* connection, std::uint32_t window, const FormDesign& design,
+                 bool disabled) {
+    setMotifHints(connection, window, design, disabled);
     xcb_flush(connection);
 }
 

@@ -17,6 +17,11 @@ namespace platform::qt {
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design);
 
+// Takes every function from a window's frame while another form is modal (the manager then
+// offers no move, resize or minimise of it), or gives them back.
+void setDisabled(xcb_connection_t* connection, std::uint32_t window, const FormDesign& design,
+                 bool disabled);
+
 // Makes a window nobody's transient. Qt makes every tool window transient for its
 // group leader when it shows it; GNOME's managers then minimise it with the group.
 void dropTransientFor(xcb_connection_t* connection, std::uint32_t window);

@@ -16,16 +16,6 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// Where the client area's top-left pixel is on the root, as the server has it now.
-bool clientAt(xcb_connection_t* c, xcb_window_t w, int x, int y) {
-    XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-    if (!geometry) return false;
-    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, w, geometry->root, 0, 0), nullptr));
-    return origin && origin->dst_x == x && origin->dst_y == y;
-}
-
 // The toolkit's reader takes every event of the connection, so the server is asked.
 template <typename Condition>
 bool pollUntil(Condition condition, std::chrono::steady_clock::time_point deadline) {
@@ -47,7 +37,17 @@ void placeAgainOnceMapped(xcb_connection_t* connection, std::uint32_t window, in
     const std::uint32_t place[2] = {std::uint32_t(x), std::uint32_t(y)};
     xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(connection);
-    pollUntil([&] { return clientAt(connection, window, x, y); }, deadline);
+    pollUntil([&] { return rootOrigin(connection, window) == RootPoint{x, y}; }, deadline);
+}
+
+std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window) {
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry) return std::nullopt;
+    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
+    if (!origin) return std::nullopt;
+    return RootPoint{origin->dst_x, origin->dst_y};
 }
 
 } // namespace platform::qt

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -20,5 +21,14 @@ namespace platform::qt {
 // elsewhere the wait ends at the bound and the window stays where the manager put it.
 void placeAgainOnceMapped(xcb_connection_t* connection, std::uint32_t window, int x, int y,
                           std::chrono::milliseconds bound);
+
+// Where a window's top-left pixel is on the root, as the server has it now: the toolkit's own
+// geometry is the place it last asked for, which a manager may not have carried out.
+struct RootPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const RootPoint&, const RootPoint&) = default;
+};
+std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window);
 
 } // namespace platform::qt

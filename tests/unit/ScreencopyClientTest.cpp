@@ -120,11 +120,21 @@ TEST(ScreenCopies, OfAnUnpluggedOutputAreBlackAtTheNextCapture) {
     const Rect seam{560, 400, 150, 120};
     expectScene(capture(*client, seam), seam, outputs, {true, true});
     compositor.unplug(1);
-    // the removal reaches the client with some delay: the capture after it sees it
+    // The removal reaches the client a little later: a copy asked for before it
+    // came is refused (once; the screen asks again then), and the capture after it
+    // knows the output is gone.
     bool black = false;
-    for (int i = 0; i < 200 && !black; ++i)
-        black = capture(*client, seam).at(149, 0) == kBlack;
+    int refused = 0;
+    for (int i = 0; i < 200 && !black; ++i) {
+        try {
+            black = capture(*client, seam).at(149, 0) == kBlack;
+        } catch (const WaylandFailure& f) {
+            ASSERT_EQ(f.cause(), Cause::NoFrame);
+            ++refused;
+        }
+    }
     ASSERT_TRUE(black);
+    EXPECT_LE(refused, 1);
     expectScene(capture(*client, seam), seam, outputs, {true, false});
 }
 

@@ -102,32 +102,37 @@ std::vector<WindowManager> table() {
          onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), false,
          true, each(fromTheFirstView(), kShadow)},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
-         kNoEmptyView + Differences{
-             // mutter's policy: it is a clipboard manager itself
-             {"Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
-              "ThatNeverAnswersTheHandOver",
-              "mutter takes the clipboard itself once its owner has gone, so a second manager "
-              "that was never handed it does not end up with it"},
-             {"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt", kShadow},
-             {"Copy.TwiceLeavesTheSecondPicture", kShadow},
-             // the lens mapped again on the restore gets its shadow at times before the capture
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain", kShadow},
-             {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-              kLater + "mutter's resize grip is not at the frame's inner corner"},
-             {"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
-              kLater + "mutter maps the main window before the lens"},
-             // mutter's policy, which the program cannot override
-             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
-              "mutter keeps every window within the screen, so another client cannot make the "
-              "main window 30000 pixels wide"},
-             {"Startup.TheFirstViewIsAlreadyTheExactBlock",
-              kLater + "under mutter the first picture read back is not yet the block beyond "
-                       "the lens; the cause is not known yet"},
-         } + each(fromTheFirstView(), kShadowFirstView)},
+         kNoEmptyView +
+             Differences{
+                 // mutter's policy: it is a clipboard manager itself
+                 {"Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
+                  "ThatNeverAnswersTheHandOver",
+                  "mutter takes the clipboard itself once its owner has gone, so a second manager "
+                  "that was never handed it does not end up with it"},
+                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+                  "mutter's frame has no bottom border: its resize handle lies in an invisible "
+                  "border beyond the frame's corner (a drag from 3 pixels beyond it resizes, from "
+                  "2 within it does not), and during that resize mutter answers no frame-extents "
+                  "request, which is how the harness knows it has seen each step of a drag"},
+                 // mutter's policy, which the program cannot override
+                 {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+                  "mutter keeps every window within the screen, so another client cannot make the "
+                  "main window 30000 pixels wide"},
+             } +
+             // Besides the shadow, now and then mutter's compositor has not yet painted the block
+             // (the first view showed the pattern of (23, 50) at (407, 79), the root a moment
+             // later the right pixel): the program reads what the server holds, and the
+             // compositor tells no client when it has painted.
+             each(fromTheFirstView(), kShadowFirstView)},
         {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
-         each(fromTheFirstView(), kShadow) +
-             Differences{{"Startup.LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock",
-                          kLater + "metacity maps the main window before the lens"}}},
+         each(fromTheFirstView(), kShadow)},
+        // MATE's manager, without the compositor MATE turns on only where it is asked for
+        {"marco", onPrivateBus({"marco", "--replace", "--no-composite"}), false, true,
+         Differences{
+             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+              "marco keeps every window within the screen, as mutter does, so another client "
+              "cannot make the main window 30000 pixels wide"},
+         }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
          Differences{
@@ -136,11 +141,18 @@ std::vector<WindowManager> table() {
               "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
               "its 41-pixel title would put 5 pixels of the title above the screen, so kwin "
               "places it 5 pixels lower and refuses a request to move it back the same way"},
+<<<<<<< HEAD
          } + each(fromTheFirstView(), kShadow) +
              each(mainPlaceTests(),
                   kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
                            "screen's corner by its own placement policy, also after the program "
                            "asks for its place again; the cause is not found")},
+=======
+             {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
+              kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
+                       "nowhere, the about box or not (its client stays at (358, 41))"},
+         } + each(fromTheFirstView(), kShadow)},
+>>>>>>> main
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.

@@ -17,9 +17,13 @@ protected:
 };
 
 TEST_F(Follow, DraggingTheLensByItsCaptionMovesTheViewWithIt) {
+    int side = 1;
     for (Point by : {Point{220, 160}, Point{-90, 300}, Point{400, -100}}) {
         const Rect before = q.lensFrame();
-        const Point grab = q.captionOf(q.lens);
+        // never where the last drag let go: a press there soon after reads as a double-click
+        // on the caption, which marco takes for a command and moves nothing
+        Point grab = q.captionOf(q.lens);
+        grab.y += 4 * (side = -side);
         drag(q.session, grab, {grab.x + by.x, grab.y + by.y});
         ASSERT_TRUE(waitUntil([&] { return q.lensFrame() != before; }, kPatience))
             << "the window manager did not move the lens";
