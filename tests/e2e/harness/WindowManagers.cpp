@@ -141,18 +141,14 @@ std::vector<WindowManager> table() {
               "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
               "its 41-pixel title would put 5 pixels of the title above the screen, so kwin "
               "places it 5 pixels lower and refuses a request to move it back the same way"},
-<<<<<<< HEAD
+             {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
+              kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
+                       "nowhere, the about box or not (its client stays at (358, 41))"},
          } + each(fromTheFirstView(), kShadow) +
              each(mainPlaceTests(),
                   kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
                            "screen's corner by its own placement policy, also after the program "
                            "asks for its place again; the cause is not found")},
-=======
-             {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
-              kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
-                       "nowhere, the about box or not (its client stays at (358, 41))"},
-         } + each(fromTheFirstView(), kShadow)},
->>>>>>> main
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.
