@@ -182,7 +182,8 @@ std::vector<WindowManager> table() {
          each({"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
                "Follow.ResizingTheMainWindowLaysOutTheViewAgain",
                "Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
-               "Copy.TwiceLeavesTheSecondPicture"},
+               "Copy.TwiceLeavesTheSecondPicture",
+               "AfterTheAboutBox.TheLensMovesByItsCaptionAgain"},
               // fvwm's policy, which the program cannot override
               "fvwm's Debian settings put four buttons on every title bar whatever the "
               "window's hints; on the 49-pixel lens they leave a few pixels of caption, and "
