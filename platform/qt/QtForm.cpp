@@ -5,6 +5,7 @@
 #include "platform/Units.h"
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
+#include "platform/qt/ToolWindowFrame.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/X11Placement.h"
 
@@ -94,17 +95,37 @@ void QtForm::build() {
     if (design_.icon) window_->setWindowIcon(pixmapOf(*design_.icon));
     if (!design_.showInTaskbar)
         window_->setAttribute(Qt::WA_ShowWithoutActivating); // the capture shows it again
-    auto* client = new QWidget(window_.get());
+    QWidget* client = buildClientArea();
     if (design_.backColor) {
         QPalette palette = client->palette();
         palette.setColor(QPalette::Window, QColor::fromRgb(toPixel(*design_.backColor)));
         client->setPalette(palette);
         client->setAutoFillBackground(true);
     }
-    window_->setCentralWidget(client);
     buildControls(client);
     buildMenus();
     placeClientArea();
+}
+
+bool QtForm::framesItself() const {
+    return platform::qt::framesItself(design_);
+}
+
+QWidget* QtForm::buildClientArea() {
+    if (!framesItself()) {
+        auto* client = new QWidget(window_.get());
+        window_->setCentralWidget(client);
+        return client;
+    }
+    // A window with an alpha channel: xfwm4 casts no shadow beyond a window it does not frame
+    // only when it is translucent or shaped. Every pixel the frame paints is opaque.
+    window_->setAttribute(Qt::WA_TranslucentBackground);
+    auto* frame = new ToolWindowFrame(
+        QString::fromStdString(design_.caption), pixelsOf(design_.client).size(),
+        [this] { return firstButtonHeld(engine_.connection(), std::uint32_t(window_->winId())); },
+        window_.get());
+    window_->setCentralWidget(frame);
+    return frame->clientArea();
 }
 
 void QtForm::buildControls(QWidget* client) {
@@ -178,18 +199,24 @@ void QtForm::buildMenus() {
 // manager adds (Qt places a top-level's client with static gravity).
 void QtForm::placeClientArea() {
     const QRect client = pixelsOf(design_.client);
+    if (framesItself()) {
+        const QRect outer(client.topLeft() - ToolWindowFrame::clientOffset(),
+                          ToolWindowFrame::outerSize(client.size()));
+        window_->setFixedSize(outer.size());
+        window_->setGeometry(outer);
+        return;
+    }
     const int menu = design_.menus.empty() ? 0 : window_->menuBar()->sizeHint().height();
-    if (design_.border == BorderStyle::FixedToolWindow)
-        window_->setFixedSize(client.width(), client.height());
     window_->setGeometry(client.x(), client.y() - menu, client.width(), client.height() + menu);
 }
 
 // The client area and the frame the manager reported, read by this program itself: Qt learns a
 // frame only after the window maps and the manager configures it, so its own frame geometry is
-// the bare client area for the first captures.
+// the bare client area for the first captures. A form that frames itself is its own outer
+// rectangle: the manager adds nothing, though some report a frame it would have drawn.
 QRect QtForm::outer() const {
     const FormWindow& window = built();
-    if (frameDirty_) {
+    if (frameDirty_ && !framesItself()) {
         auto* self = const_cast<QtForm*>(this);
         self->frameDirty_ = false;
         if (auto reported = frameExtents(engine_.connection(), std::uint32_t(window.winId()))) {
@@ -208,7 +235,7 @@ QRect QtForm::outer() const {
 // Once a frame is known, a hidden window's report is not its frame: managers clear it as they
 // let the window go. Before that it is the late answer to the request made before the map.
 void QtForm::frameExtentsChanged() {
-    if (frameReported_ && !window_->isVisible()) return;
+    if (framesItself() || (frameReported_ && !window_->isVisible())) return;
     frameDirty_ = true;
     sizeOrStateMayHaveChanged();
 }
@@ -220,7 +247,7 @@ void QtForm::frameExtentsChanged() {
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
     xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
-    if (frameReported_ || !windowManagerRuns(c, window)) return;
+    if (framesItself() || frameReported_ || !windowManagerRuns(c, window)) return;
     std::vector<QtForm*> forms{this};
     std::vector<std::uint32_t> windows{window};
     for (QtForm* other : engine_.forms())
@@ -276,8 +303,10 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
-    requestFrameExtents(engine_.connection(), window); // answered while the form loads
-    frameAsked_ = true;
+    if (!framesItself()) {
+        requestFrameExtents(engine_.connection(), window); // answered while the form loads
+        frameAsked_ = true;
+    }
     loaded_ = true;
     engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
     if (engine_.gate().ended()) return;

@@ -83,6 +83,8 @@ public:
 private:
     FormWindow& built() const; // building it first if it is not yet
     void build();
+    [[nodiscard]] bool framesItself() const;
+    QWidget* buildClientArea();
     void buildControls(QWidget* client);
     void buildMenus();
     void placeClientArea();

@@ -59,6 +59,7 @@ class ShmImage final : public ImageStorage {
 public:
     ShmImage(int width, int height); // throws Failure
     [[nodiscard]] PixelView view() override { return view_; }
+    [[nodiscard]] PixelView pixels() const { return view_; }
     // Shared, so a reader that attached it can tell when the image is gone.
     [[nodiscard]] const std::shared_ptr<const SharedMemory>& memory() const { return memory_; }
 

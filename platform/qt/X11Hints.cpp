@@ -11,6 +11,10 @@
 
 namespace platform::qt {
 
+bool framesItself(const FormDesign& design) {
+    return design.border == BorderStyle::FixedToolWindow;
+}
+
 namespace {
 
 enum MwmBits : std::uint32_t {
@@ -46,11 +50,12 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return atoms(c, {name}).front();
 }
 
-// A disabled window offers the manager no function at all: no move, resize or minimise.
+// A disabled window offers the manager no function at all: no move, resize or minimise. A form
+// that draws its own frame asks the manager for no decoration.
 void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d, bool disabled) {
     const bool sizable = d.border == BorderStyle::Sizable;
     std::uint32_t functions = MwmFuncMove;
-    std::uint32_t decorations = MwmDecorBorder | MwmDecorTitle;
+    std::uint32_t decorations = framesItself(d) ? 0u : MwmDecorBorder | MwmDecorTitle;
     if (sizable) {
         functions |= MwmFuncResize;
         decorations |= MwmDecorResizeH;
@@ -85,11 +90,20 @@ void setToolWindowStates(xcb_connection_t* c, xcb_window_t w) {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 3, states);
 }
 
+// The frame a window draws itself, none beyond its own rectangle: the compositing managers that
+// honour this (mutter, metacity) then cast no shadow of their own around it.
+void setOwnFrameExtents(xcb_connection_t* c, xcb_window_t w) {
+    const std::uint32_t none[4] = {0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_GTK_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, none);
+}
+
 } // namespace
 
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design) {
     setMotifHints(connection, window, design, false);
+    if (framesItself(design)) setOwnFrameExtents(connection, window);
     if (!design.showInTaskbar) setToolWindowStates(connection, window);
     xcb_flush(connection);
 }
@@ -103,6 +117,12 @@ void setDisabled(xcb_connection_t* connection, std::uint32_t window, const FormD
 void dropTransientFor(xcb_connection_t* connection, std::uint32_t window) {
     xcb_delete_property(connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(connection);
+}
+
+bool firstButtonHeld(xcb_connection_t* connection, std::uint32_t window) {
+    XcbPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
+    return pointer && (pointer->mask & XCB_BUTTON_MASK_1);
 }
 
 std::uint32_t frameExtentsAtom(xcb_connection_t* connection) {

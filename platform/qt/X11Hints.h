@@ -11,9 +11,15 @@ struct xcb_connection_t;
 
 namespace platform::qt {
 
+// Whether a form draws its own frame instead of the manager: a fixed tool window does (see
+// ToolWindowFrame), so no manager's frame and no compositor's shadow of it lie beyond its
+// corner; its outer rectangle is then its own window's.
+[[nodiscard]] bool framesItself(const FormDesign& design);
+
 // What a form is, told to the window manager through the standard hints, since the
-// manager draws the frames: which functions and decorations it allows, and whether
-// it stays out of the task bar. Set on the native window before it maps.
+// manager draws the frames (all but a fixed tool window's, which draws its own): which
+// functions and decorations it allows, and whether it stays out of the task bar. Set on
+// the native window before it maps.
 void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
                            const FormDesign& design);
 
@@ -25,6 +31,10 @@ void setDisabled(xcb_connection_t* connection, std::uint32_t window, const FormD
 // Makes a window nobody's transient. Qt makes every tool window transient for its
 // group leader when it shows it; GNOME's managers then minimise it with the group.
 void dropTransientFor(xcb_connection_t* connection, std::uint32_t window);
+
+// Whether the pointer's first button is down now, as the server has it (not as the events
+// read so far say).
+bool firstButtonHeld(xcb_connection_t* connection, std::uint32_t window);
 
 // The atom of _NET_FRAME_EXTENTS, to hear when the manager reports a frame.
 std::uint32_t frameExtentsAtom(xcb_connection_t* connection);

@@ -186,7 +186,7 @@ const ShmAttachment* XcbScreen::attachedImage(const ShmImage& image) {
     }
     if (render_) {
         try {
-            const PixelView pixels = const_cast<ShmImage&>(image).view();
+            const PixelView pixels = image.pixels();
             imageTarget_ = render_->targetFor(imageAttached_.seg(), pixels.width, pixels.height);
         } catch (const Failure&) {
             render_.reset(); // a server that cannot draw into a picture's memory never will
@@ -215,7 +215,7 @@ XcbPtr<xcb_shm_get_image_reply_t> XcbScreen::shmGetImage(Rect area, std::uint32_
 // The server writes into the picture's own memory: by Render at any place in it, or
 // by a GetImage where the block is whole rows of it.
 bool XcbScreen::readIntoPicture(Rect area, PixelView target, const ShmImage& image) {
-    const PixelView whole = const_cast<ShmImage&>(image).view();
+    const PixelView whole = image.pixels();
     const bool wholeRows = isWholeRowsOf(target, whole);
     if (!render_ && !wholeRows) return readShm(area, target);
     const ShmAttachment* attached = attachedImage(image);

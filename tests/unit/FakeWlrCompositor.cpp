@@ -196,4 +196,8 @@ void Compositor::unplug(std::size_t output) {
     });
 }
 
+void Compositor::dropClients() {
+    onServer([this] { wl_display_destroy_clients(display_); });
+}
+
 } // namespace fake

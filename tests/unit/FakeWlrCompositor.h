@@ -46,6 +46,8 @@ public:
     void refuseNext(int copies) { refusals_ = copies; }
     // The output goes away, as an unplugged monitor does.
     void unplug(std::size_t output);
+    // Every client's connection is closed, as when the compositor ends.
+    void dropClients();
 
     [[nodiscard]] int copiesAskedFor() const { return asked_; }
     [[nodiscard]] bool everWithCursor() const { return withCursor_; }

@@ -138,6 +138,15 @@ TEST(ScreenCopies, OfAnUnpluggedOutputAreBlackAtTheNextCapture) {
     expectScene(capture(*client, seam), seam, outputs, {true, false});
 }
 
+TEST(ScreenCopies, AfterTheCompositorEndedTellThatTheConnectionEnded) {
+    fake::Compositor compositor(kOneOutput);
+    auto client = ScreencopyClient::connect();
+    ASSERT_TRUE(client);
+    capture(*client, {10, 10, 50, 50});
+    compositor.dropClients();
+    EXPECT_EQ(causeOf(*client, {10, 10, 50, 50}, 2s), Cause::StreamEnded);
+}
+
 TEST(ScreenCopies, AreNotUsedWhereTheCompositorOffersNone) {
     fake::Compositor compositor(kOneOutput, false);
     EXPECT_FALSE(ScreencopyClient::connect()) << "the portal's way is taken then";

@@ -36,7 +36,6 @@ const std::vector<std::string>& viewTests() {
         "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
         "WaylandSession.WithAReadableScreenTheMagnifierWorksAsUsual",
         "HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
-        "GlobalMenuDesktop.KeepsTheMenuBarInTheMainWindow",
     };
     return tests;
 }
@@ -63,11 +62,6 @@ const Differences kNoEmptyView{
      "the frame is taller than 25 pixels and the client area keeps at least the menu bar, so "
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
-const std::string kShadow = kLater + "the compositor's drop shadow of the lens lies in the block "
-                                     "beyond its corner, so the view shows the shadow";
-// The first capture waits until the manager has mapped and placed the lens; a compositor has by
-// then as a rule drawn its shadow too (before that wait the first view beat it only by chance).
-const std::string kShadowFirstView = kShadow + ", from the first view on";
 
 // Those that check where the main window's client area opens.
 std::vector<std::string> mainPlaceTests() {
@@ -98,9 +92,10 @@ std::vector<WindowManager> table() {
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
+        // the compositors paint their own background over the root, here and below
         {"xfwm4-compositor",
-         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), false,
-         true, each(fromTheFirstView(), kShadow)},
+         onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), true,
+         true, kNoEmptyView},
         {"mutter", onPrivateBus({"mutter", "--x11", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
@@ -119,13 +114,25 @@ std::vector<WindowManager> table() {
                   "mutter keeps every window within the screen, so another client cannot make the "
                   "main window 30000 pixels wide"},
              } +
-             // Besides the shadow, now and then mutter's compositor has not yet painted the block
-             // (the first view showed the pattern of (23, 50) at (407, 79), the root a moment
-             // later the right pixel): the program reads what the server holds, and the
-             // compositor tells no client when it has painted.
-             each(fromTheFirstView(), kShadowFirstView)},
-        {"metacity", onPrivateBus({"metacity", "--replace"}), false, true,
-         each(fromTheFirstView(), kShadow)},
+             // Now and then mutter's compositor has not yet painted what is read: the block the
+             // program reads (the first view showed the pattern of (23, 50) at (407, 79), the
+             // root a moment later the right pixel), or the view the test reads (after a drag the
+             // main window holds the new view, exact when read from the window itself, while the
+             // screen keeps the old one until something else changes). The program reads what
+             // the server holds, and the compositor tells no client when it has painted.
+             each(fromTheFirstView(), "mutter's compositor at times has not yet painted the "
+                                      "block or the view when it is read")},
+        {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
+         kNoEmptyView +
+             Differences{
+                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+                  kLater + "metacity draws no side or bottom border, so the frame's inner corner "
+                           "is client area and its resize handles lie outside the frame"},
+                 // metacity's policy, which the program cannot override
+                 {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+                  "metacity keeps every window within the screen, so another client cannot make "
+                  "the main window 30000 pixels wide"},
+             }},
         // MATE's manager, without the compositor MATE turns on only where it is asked for
         {"marco", onPrivateBus({"marco", "--replace", "--no-composite"}), false, true,
          Differences{
@@ -134,17 +141,16 @@ std::vector<WindowManager> table() {
               "cannot make the main window 30000 pixels wide"},
          }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
-        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), false, false,
-         Differences{
+        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
+         kNoEmptyView + Differences{
              // kwin's policy, which the program cannot override
-             {"Started.TheLensClientAreaSitsAtItsStartPlace",
-              "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
-              "its 41-pixel title would put 5 pixels of the title above the screen, so kwin "
-              "places it 5 pixels lower and refuses a request to move it back the same way"},
              {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
               kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
                        "nowhere, the about box or not (its client stays at (358, 41))"},
-         } + each(fromTheFirstView(), kShadow) +
+             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+              "kwin keeps every window within the screen, so another client cannot make the "
+              "main window 30000 pixels wide"},
+         } +
              each(mainPlaceTests(),
                   kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
                            "screen's corner by its own placement policy, also after the program "
@@ -184,10 +190,9 @@ std::vector<WindowManager> table() {
                "Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
                "Copy.TwiceLeavesTheSecondPicture",
                "AfterTheAboutBox.TheLensMovesByItsCaptionAgain"},
-              // fvwm's policy, which the program cannot override
-              "fvwm's Debian settings put four buttons on every title bar whatever the "
-              "window's hints; on the 49-pixel lens they leave a few pixels of caption, and "
-              "the middle, where these tests grab the lens to drag it, is a button") +
+              kLater + "under fvwm a pointer drag of the lens's own caption moves it nowhere "
+                       "(fvwm does not carry out the move the lens asks of it); the cause is "
+                       "not found") +
              Differences{
                  {"Started.WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem",
                   kLater + "fvwm maximises the main window on another client's request although "

@@ -33,6 +33,21 @@ TEST_F(Follow, DraggingTheLensByItsCaptionMovesTheViewWithIt) {
     }
 }
 
+// A drag the program only reads once the button is already up (it was busy: here it is
+// stopped for the whole drag) moves the lens all the same, by the whole drag.
+TEST_F(Follow, ADragMadeWhileTheProgramIsBusyStillMovesTheLens) {
+    const Rect before = q.lensFrame();
+    const Point grab = q.captionOf(q.lens);
+    q.process->kill(SIGSTOP);
+    drag(q.session, grab, {grab.x + 150, grab.y + 120});
+    q.process->kill(SIGCONT);
+    const Rect moved{before.x + 150, before.y + 120, before.width, before.height};
+    EXPECT_TRUE(waitUntil([&] { return q.lensFrame() == moved; }, kPatience))
+        << "the lens is at " << q.lensFrame() << " instead of " << moved;
+    const Comparison c = q.waitForViewOfBlock();
+    EXPECT_TRUE(c.matches()) << c.describe();
+}
+
 TEST_F(Follow, ResizingTheMainWindowLaysOutTheViewAgain) {
     // the lens well away first, so the larger window does not cover the block
     const Point grab = q.captionOf(q.lens);

@@ -55,12 +55,17 @@ RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
         throw std::runtime_error("the program's windows did not appear: " + output());
     main = *mainWindow;
     lens = *lensWindow;
-    // Both framed by the manager, so outer rectangles are final.
+    // Both framed, so outer rectangles are final: the main window by the manager, the lens by
+    // the manager or, where it asks for no decoration, by itself (kwin then reports no frame).
+    const auto lensFramed = [&] {
+        const auto motif = cardinalProperty(x(), lens, "_MOTIF_WM_HINTS");
+        const bool framesItself = motif.size() == 5 && (motif[0] & 2u) && motif[2] == 0;
+        return framesItself || cardinalProperty(x(), lens, "_NET_FRAME_EXTENTS").size() == 4;
+    };
     const bool framed = waitUntil(
         [&] {
             return cardinalProperty(x(), main, "_NET_FRAME_EXTENTS").size() == 4 &&
-                   cardinalProperty(x(), lens, "_NET_FRAME_EXTENTS").size() == 4 &&
-                   isViewable(x(), main) && isViewable(x(), lens);
+                   lensFramed() && isViewable(x(), main) && isViewable(x(), lens);
         },
         kPatience);
     if (!framed) throw std::runtime_error("the window manager did not frame both windows");
@@ -69,6 +74,13 @@ RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
 
 RunningQuorvel::~RunningQuorvel() {
     if (process && process->running()) process->terminate(5s);
+}
+
+Rect RunningQuorvel::lensClientArea() const {
+    const Rect window = clientRect(x(), lens);
+    const int border = (window.width - kLensClientWidth) / 2;
+    return {window.x + border, window.bottom() - border - kLensClientHeight, kLensClientWidth,
+            kLensClientHeight};
 }
 
 Rect RunningQuorvel::centralArea() const {
@@ -109,7 +121,7 @@ Rect RunningQuorvel::outerRect(xcb_window_t w) const {
 
 Point RunningQuorvel::captionOf(xcb_window_t w) const {
     const Rect frame = outerRect(w);
-    const Rect client = clientRect(x(), w);
+    const Rect client = w == lens ? lensClientArea() : clientRect(x(), w);
     // the middle of the caption, clear of the buttons at either end
     return {frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2};
 }

@@ -28,6 +28,8 @@ std::optional<std::string> expectedDifferenceHere();
     GTEST_SKIP() << "expected under " << ::quorvel::e2e::managerUnderTest().name << ": " << *why
 
 inline constexpr int kViewClientHeight = 299; // the main window's client area below its menus
+inline constexpr int kLensClientWidth = 49;   // the lens's client area, below its caption
+inline constexpr int kLensClientHeight = 43;
 
 // What a view at `view` shows when it doubles the block at `origin`: at each root pixel the
 // pattern as the screen's depth holds it, black beyond `screen`.
@@ -65,6 +67,10 @@ public:
     [[nodiscard]] Rect lensFrame() const { return outerRect(lens); }
     [[nodiscard]] Rect mainFrame() const { return outerRect(main); }
     [[nodiscard]] Rect outerRect(xcb_window_t w) const;
+    // The lens's client area, where its pink shows: its whole client window where the manager
+    // draws the lens's frame, the part inside the border and below the caption where the lens
+    // draws its own.
+    [[nodiscard]] Rect lensClientArea() const;
     // The client area below the menu bar, in root coordinates.
     [[nodiscard]] Rect centralArea() const;
     // The part of the view a person can see: the view fills the main window's outer
@@ -76,7 +82,8 @@ public:
     [[nodiscard]] Comparison compareView(Point origin) const;
     // Waits until the view shows the block beyond the lens as it stands now.
     [[nodiscard]] Comparison waitForViewOfBlock(std::chrono::milliseconds bound = kPatience) const;
-    // The caption bar of a window's frame, where a person grabs it.
+    // The caption bar of a window's frame, where a person grabs it: the manager's, or the
+    // lens's own above its client area.
     [[nodiscard]] Point captionOf(xcb_window_t w) const;
     void activate(xcb_window_t w) const;
     [[nodiscard]] std::string xprop(xcb_window_t w) const;

@@ -58,11 +58,11 @@ TEST(Startup, TheFirstViewIsAlreadyTheExactBlock) {
     const std::uint32_t p = first.at(0, 0);
     const Point shown{int((p >> 16) & 0xFF) | int(p & 0x0F) << 8,
                       int((p >> 8) & 0xFF) | int((p >> 4) & 0x0F) << 8};
-    const auto extents =
-        cardinalProperty(c, *lens, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
-    ASSERT_EQ(extents.size(), 4u) << "the lens was never framed";
+    // left, right, top, bottom; none where the lens draws its own frame and the manager adds none
+    const auto extents = cardinalProperty(c, *lens, "_NET_FRAME_EXTENTS");
+    const auto extent = [&](std::size_t i) { return extents.size() == 4 ? int(extents[i]) : 0; };
     const Rect lc = clientRect(c, *lens);
-    const Point beyond{lc.x + lc.width + int(extents[1]), lc.y + lc.height + int(extents[3])};
+    const Point beyond{lc.x + lc.width + extent(1), lc.y + lc.height + extent(3)};
     EXPECT_EQ(shown, beyond) << "the first view began elsewhere than just beyond the lens";
 }
 
@@ -75,11 +75,32 @@ protected:
 // Each window's client area sits at its design place whatever the frames (a test for
 // each, since some managers' policies move one of them).
 TEST_F(Started, TheLensClientAreaSitsAtItsStartPlace) {
-    EXPECT_EQ(clientRect(q.x(), q.lens), (Rect{358, 36, 49, 43}));
+    EXPECT_EQ(q.lensClientArea(), (Rect{358, 36, 49, 43}));
 }
 
 TEST_F(Started, TheMainClientAreaSitsAtItsStartPlace) {
     EXPECT_EQ(q.centralArea(), (Rect{27, 59, 306, 299}));
+}
+
+// As a person sees it, whoever draws the frame: a client area in the lens's pink, from its
+// first row to its last, and a caption bar above it.
+TEST_F(Started, TheLensIsAPinkToolWindowWithACaption) {
+    constexpr std::uint32_t pink = 0xFFC0C0;
+    const Rect client = q.lensClientArea();
+    const Rect outer = q.lensFrame();
+    EXPECT_GE(client.y - outer.y, 10) << "no caption above the client area " << client;
+    Image seen;
+    const bool painted = waitUntil(
+        [&] {
+            seen = readRoot(q.x(), outer);
+            return seen.atRoot(client.x, client.y) == pink;
+        },
+        kPatience);
+    EXPECT_TRUE(painted) << "the client area's first pixel is " << std::hex
+                         << seen.atRoot(client.x, client.y);
+    EXPECT_EQ(seen.atRoot(client.x + 2, client.bottom() - 1), pink);
+    for (int row = outer.y; row < client.y; ++row)
+        EXPECT_NE(seen.atRoot(client.x + 2, row), pink) << "the caption is pink at row " << row;
 }
 
 TEST_F(Started, TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel) {
@@ -90,11 +111,14 @@ TEST_F(Started, TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel) {
 
 TEST_F(Started, TheWindowManagerIsToldWhatEachWindowIs) {
     const std::string lens = q.xprop(q.lens);
-    for (const char* want :
-         {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-          // functions: move only; decorations: border and title
-          "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa",
-          "program specified minimum size: 49 by 43", "program specified maximum size: 49 by 43"})
+    const Rect own = clientRect(q.x(), q.lens);
+    const std::string size = std::to_string(own.width) + " by " + std::to_string(own.height);
+    for (const std::string& want :
+         {std::string("_NET_WM_WINDOW_TYPE_UTILITY"), std::string("_NET_WM_STATE_SKIP_TASKBAR"),
+          std::string("_NET_WM_STATE_SKIP_PAGER"),
+          // functions: move only; decorations: none, the lens draws its own border and caption
+          std::string("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0x0"),
+          "program specified minimum size: " + size, "program specified maximum size: " + size})
         EXPECT_NE(lens.find(want), std::string::npos) << want << " missing in\n" << lens;
 
     const auto motif = cardinalProperty(q.x(), q.main, "_MOTIF_WM_HINTS");
@@ -162,12 +186,13 @@ TEST_F(Started, WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem) {
     EXPECT_TRUE(waitUntil(unmaximised, kPatience))
         << "the main window stayed maximised at " << clientRect(q.x(), q.main);
 
+    const Rect lens = clientRect(q.x(), q.lens);
     ASSERT_TRUE(
         q.session.run({"xdotool", "windowsize", std::to_string(q.lens), "120", "100"}).ok());
     syncWindowManager(q.session);
-    EXPECT_TRUE(waitUntil([&] { return clientRect(q.x(), q.lens).width == 49; }, kPatience))
+    EXPECT_TRUE(waitUntil([&] { return clientRect(q.x(), q.lens).width == lens.width; }, kPatience))
         << "the lens kept the size another client gave it: " << clientRect(q.x(), q.lens);
-    EXPECT_EQ(clientRect(q.x(), q.lens).height, 43);
+    EXPECT_EQ(clientRect(q.x(), q.lens).height, lens.height);
 }
 
 // A Wayland session whose X server still serves the screen (a nested real server)

@@ -175,7 +175,7 @@ TEST_P(IgnoredArguments, TheWindowsComeAsUsualAndOneLineSaysSo) {
     RunningQuorvel q(std::move(options));
     const Comparison view = q.waitForViewOfBlock();
     EXPECT_TRUE(view.matches()) << view.describe() << "\n" << q.output();
-    EXPECT_EQ(clientRect(q.x(), q.lens), (Rect{358, 36, 49, 43})) << "not at its start place";
+    EXPECT_EQ(q.lensClientArea(), (Rect{358, 36, 49, 43})) << "not at its start place";
     const auto [left, right] = menuInkLeftAndRight(q);
     EXPECT_GT(left, 0) << "no menu at the left of the menu bar";
     EXPECT_EQ(right, 0) << "the menu bar is mirrored";

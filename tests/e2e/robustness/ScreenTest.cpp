@@ -102,7 +102,7 @@ TEST_P(HighDpi, WindowsMenuBarAndViewAreAsAtNinetySixDpi) {
     const Rect main = clientRect(q.x(), q.main);
     reportFigure("menu bar height at 96 dpi", plainMain.height - kViewClientHeight, "px");
     reportFigure("menu bar height here", main.height - kViewClientHeight, "px");
-    EXPECT_EQ(clientRect(q.x(), q.lens), (Rect{358, 36, 49, 43}));
+    EXPECT_EQ(q.lensClientArea(), (Rect{358, 36, 49, 43}));
     EXPECT_EQ(main, plainMain) << "the menu bar or the main window changed size";
     EXPECT_EQ(q.centralArea(), (Rect{27, 59, 306, 299}));
     const Comparison c = q.waitForViewOfBlock();

@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
     at(x0 - 1, y0);
     at(x0, y0);
     button(WL_POINTER_BUTTON_STATE_PRESSED);
+    // a hand holds the button a moment before it moves: a window that draws its own caption
+    // asks the compositor to move it on the press, and sway's move starts where the pointer
+    // is by then
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     constexpr int kSteps = 8;
     for (int i = 1; i <= kSteps; ++i) at(x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps);
     button(WL_POINTER_BUTTON_STATE_RELEASED);

@@ -1,10 +1,10 @@
 // The real program on a headless sway desktop (wlroots, software rendering, with
 // its Xwayland), started by sway-session.sh around this test. The magnifier runs
 // under Xwayland, whose root cannot be read: every pixel it shows was copied
-// from sway's outputs. The lens is dragged by sway's own title bar with a
-// pointer the compositor takes as a mouse (wl-pointer); sway has no input device
-// of its own when headless, and XTest input stays inside Xwayland, where no
-// title bar is.
+// from sway's outputs. The lens is dragged by its caption with a pointer the
+// compositor takes as a mouse (wl-pointer); sway has no input device of its own
+// when headless, and XTest input stays inside Xwayland, where sway's moves do
+// not start.
 
 #include "WaylandDesktop.h"
 
@@ -150,11 +150,15 @@ protected:
         return waitForMatch([&] { return compareView(); }, kPatience);
     }
 
-    // Drags the lens by sway's title bar so that its client's top-left corner
-    // moves to `to`, as a person does with the mouse.
+    // Drags the lens by its caption so that its client's top-left corner moves to
+    // `to`, as a person does with the mouse. The lens draws its caption inside its
+    // window, above its 43-pixel-high client area (sway's title bar, where sway
+    // draws one, lies above the window).
     void dragLensTo(Point to) {
         const Rect c = clientRect(x.get(), lens);
-        const Point grab{c.x + c.width / 2, c.y - 5}; // a few pixels up into the title bar
+        const int border = (c.width - 49) / 2;
+        const int caption = c.height - 43 - 2 * border;
+        const Point grab{c.x + c.width / 2, caption > 0 ? c.y + border + caption / 2 : c.y - 5};
         Rect layout{};
         for (const Rect& o : outputs) layout.width = std::max(layout.width, o.right());
         for (const Rect& o : outputs) layout.height = std::max(layout.height, o.bottom());
@@ -185,7 +189,7 @@ TEST_F(Sway, TheFirstViewIsTheBlockBeyondTheLensDoubledExactly) {
 
 // The second and third places put the new block over where the lens was just
 // before: a copy of a frame from before the move would show the old lens there.
-TEST_F(Sway, ALensDraggedByItsTitleBarShowsTheNewBlockExactly) {
+TEST_F(Sway, ALensDraggedByItsCaptionShowsTheNewBlockExactly) {
     start();
     ASSERT_TRUE(waitForExactView().matches()) << program->stderrText();
     for (const Point to : {Point{800, 420}, Point{760, 380}, Point{700, 330}, Point{420, 500}}) {
