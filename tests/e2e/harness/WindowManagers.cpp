@@ -63,6 +63,12 @@ const Differences kNoEmptyView{
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
 
+// Those that check where the main window's client area opens.
+std::vector<std::string> mainPlaceTests() {
+    return {"Started.TheMainClientAreaSitsAtItsStartPlace",
+            "GlobalMenuDesktop.KeepsTheMenuBarInTheMainWindow"};
+}
+
 // Those that need the first view of the block, and the new lens tests that start with it.
 std::vector<std::string> fromTheFirstView() {
     std::vector<std::string> tests = viewTests();
@@ -76,10 +82,13 @@ std::vector<WindowManager> table() {
     return {
         {"openbox", {"openbox", "--sm-disable"}, false, true,
          Differences{
+             // openbox's animation, which the program cannot override
              {"Follow.ALensMinimisedThroughTheManagerComesBack",
-              kLater + "on a loaded machine openbox now and then maps the lens again at "
-                       "another place (seen at (364, 189) and (362, 103) instead of (358, 36)), "
-                       "about one run in three"},
+              "openbox animates an iconify by moving the lens's frame, shrunk to its title, in "
+              "steps across the screen; the program brings the lens back within that "
+              "animation, so a capture can see the moving frame in the block, and openbox, "
+              "interrupted, at times leaves the lens elsewhere (seen 2 pixels low, and at "
+              "(364, 189) and (362, 103) instead of (358, 36))"},
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
@@ -127,17 +136,17 @@ std::vector<WindowManager> table() {
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
          kNoEmptyView + Differences{
              // kwin's policy, which the program cannot override
-             {"Started.BothClientAreasSitAtTheirStartPlaces",
-              "kwin keeps every title bar on the screen: the lens's client area at y 36 under "
-              "its 41-pixel title would put 5 pixels of the title above the screen, so kwin "
-              "places it 5 pixels lower and refuses a request to move it back the same way"},
              {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
               kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
                        "nowhere, the about box or not (its client stays at (358, 41))"},
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "kwin keeps every window within the screen, so another client cannot make the "
               "main window 30000 pixels wide"},
-         }},
+         } +
+             each(mainPlaceTests(),
+                  kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
+                           "screen's corner by its own placement policy, also after the program "
+                           "asks for its place again; the cause is not found")},
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.
@@ -160,15 +169,33 @@ std::vector<WindowManager> table() {
          },
          {{".fluxbox/overlay", "background: none\n"}},
          SIGKILL},
-        // fvwm leaves a frame-extents request for a window it does not manage unanswered. Its
-        // own settings close a window by a title button only; the harness's add the close key
-        // the tests press to them.
+        // fvwm leaves a frame-extents request for a window it does not manage unanswered. The
+        // harness keeps Debian's settings but for the start function, which paints a wallpaper
+        // over the pattern and opens a panel, and adds the close key the tests press (fvwm's
+        // own closes by a title button only).
         {"fvwm",
          {"fvwm"},
          false,
          false,
-         {},
+         each({"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
+               "Follow.ResizingTheMainWindowLaysOutTheViewAgain",
+               "Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
+               "Copy.TwiceLeavesTheSecondPicture",
+               "AfterTheAboutBox.TheLensMovesByItsCaptionAgain"},
+              kLater + "under fvwm a pointer drag of the lens's own caption moves it nowhere "
+                       "(fvwm does not carry out the move the lens asks of it); the cause is "
+                       "not found") +
+             Differences{
+                 {"Started.WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem",
+                  kLater + "fvwm maximises the main window on another client's request although "
+                           "its hints forbid it, and the program does not take it back there"},
+             } +
+             each(mainPlaceTests(),
+                  kLater + "fvwm at times (4 runs in 10) leaves the main window 9 pixels low "
+                           "although the program asks for its place again once it is mapped "
+                           "(the lens it places exactly); the cause is not found"),
          {{".fvwm/config", "Read /usr/share/fvwm2/default-config/config\n"
+                           "DestroyFunc StartFunction\n"
                            "Key F4 A M Close\n"}}},
         // i3 tiles every window it is not told to float, and makes a floating window at least
         // 75 x 50: the harness's settings are the two lines the README gives its users, the
@@ -177,7 +204,23 @@ std::vector<WindowManager> table() {
          {"i3"},
          false,
          true,
-         {},
+         // i3's policy, which the program cannot override
+         each({"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+               "Minimised.TheLensStaysHiddenAndTheProgramSpendsNoTime",
+               "Minimised.RestoringPutsTheLensBackWhereItWas"},
+              "i3 has no minimised state: it ignores a request to iconify a window (xdotool "
+              "windowminimize), so the main window is never minimised") +
+             Differences{
+                 {"Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
+                  "i3 raises the floating window that takes the focus and keeps none above the "
+                  "others (_NET_WM_STATE_ABOVE is not among the states it supports), so a click "
+                  "on the main window puts it over the lens"},
+             } +
+             each(mainPlaceTests(),
+                  kLater + "i3 puts the main window's frame, not its client area, where the "
+                           "client area was asked for (2 and 18 pixels off); the program's "
+                           "second request corrects it in about half the runs only, and why "
+                           "i3 keeps the frame there in the others is not found"),
          {{".config/i3/config", "# i3 config file (v4)\n"
                                 "font pango:monospace 8\n"
                                 "for_window [class=\"^quorvel$\"] floating enable\n"

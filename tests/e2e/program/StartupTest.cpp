@@ -72,8 +72,13 @@ protected:
     RunningQuorvel q;
 };
 
-TEST_F(Started, BothClientAreasSitAtTheirStartPlaces) {
+// Each window's client area sits at its design place whatever the frames (a test for
+// each, since some managers' policies move one of them).
+TEST_F(Started, TheLensClientAreaSitsAtItsStartPlace) {
     EXPECT_EQ(q.lensClientArea(), (Rect{358, 36, 49, 43}));
+}
+
+TEST_F(Started, TheMainClientAreaSitsAtItsStartPlace) {
     EXPECT_EQ(q.centralArea(), (Rect{27, 59, 306, 299}));
 }
 
