@@ -332,9 +332,16 @@ void QtForm::Show(int modal) {
     // shown in its normal state, or the manager would map it iconic again.
     if (!design_.showInTaskbar && minimised)
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-    if (hiddenClient_ && !window_->isVisible()) window_->setGeometry(*hiddenClient_);
+    const std::optional<QRect> place = window_->isVisible() ? std::nullopt : hiddenClient_;
+    if (place) window_->setGeometry(*place);
     hiddenClient_.reset();
     window_->show();
+    // A form that frames itself, mapped again: openbox tells its place as (0, 0) within the frame
+    // it keeps around the window, and the toolkit keeps that; the manager's answer to the place
+    // asked for once more comes after it and tells the true one.
+    if (maps && shown_ && place && framesItself())
+        placeAgainOnceMapped(engine_.connection(), std::uint32_t(window_->winId()), place->x(),
+                             place->y(), kFrameAfterMap);
     // Shown without an owner, as the design says, so no manager minimises it with the main
     // window; its guard hides it then. The toolkit names an owner as it maps the window, so
     // the capture that shows an already visible lens sends nothing.

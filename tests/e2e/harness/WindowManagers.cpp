@@ -89,6 +89,10 @@ std::vector<WindowManager> table() {
               "animation, so a capture can see the moving frame in the block, and openbox, "
               "interrupted, at times leaves the lens elsewhere (seen 2 pixels low, and at "
               "(364, 189) and (362, 103) instead of (358, 36))"},
+             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+              kLater + "since the lens draws its own frame, on a loaded machine the view after "
+                       "the restore now and then (4 of 9 runs, three at a time) shows the block "
+                       "at (51, 59) instead of (408, 80), though the lens is back at its place"},
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
@@ -104,11 +108,6 @@ std::vector<WindowManager> table() {
                   "ThatNeverAnswersTheHandOver",
                   "mutter takes the clipboard itself once its owner has gone, so a second manager "
                   "that was never handed it does not end up with it"},
-                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-                  "mutter's frame has no bottom border: its resize handle lies in an invisible "
-                  "border beyond the frame's corner (a drag from 3 pixels beyond it resizes, from "
-                  "2 within it does not), and during that resize mutter answers no frame-extents "
-                  "request, which is how the harness knows it has seen each step of a drag"},
                  // mutter's policy, which the program cannot override
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "mutter keeps every window within the screen, so another client cannot make the "
@@ -125,9 +124,6 @@ std::vector<WindowManager> table() {
         {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
-                 {"Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-                  kLater + "metacity draws no side or bottom border, so the frame's inner corner "
-                           "is client area and its resize handles lie outside the frame"},
                  // metacity's policy, which the program cannot override
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "metacity keeps every window within the screen, so another client cannot make "

@@ -54,8 +54,11 @@ TEST_F(Follow, ResizingTheMainWindowLaysOutTheViewAgain) {
     drag(q.session, grab, {grab.x + 400, grab.y + 100});
     ASSERT_TRUE(waitUntil([&] { return q.blockOrigin().x > 700; }, kPatience));
     const Rect frame = q.mainFrame();
-    // the frame's bottom-right corner is openbox's resize grip
-    const Point grip{frame.right() - 2, frame.bottom() - 2};
+    // the frame's bottom-right corner is the resize grip; a frame without a bottom border
+    // (metacity's, mutter's) keeps it in an invisible border just beyond the corner
+    const bool bordered = cardinalProperty(q.x(), q.main, "_NET_FRAME_EXTENTS").at(3) > 0;
+    const Point grip = bordered ? Point{frame.right() - 2, frame.bottom() - 2}
+                                : Point{frame.right() + 3, frame.bottom() + 3};
     drag(q.session, grip, {grip.x + 180, grip.y + 120}, 12);
     ASSERT_TRUE(waitUntil([&] { return q.mainFrame().width > frame.width + 100; }, kPatience))
         << "the window manager did not resize the main window";
