@@ -199,8 +199,8 @@ What the programs do, as seen here:
   exact doubling. It reads the screen all the time, hence its CPU at rest.
 - xzoom draws a rectangle around its source on the screen while its source is dragged.
 
-The machine was shared with six other helpers building and testing while this ran:
-the "quiet" figures are not from an idle machine, and the load adds to theirs.
+When the machine is shared with other builds and tests while this runs,
+the "quiet" figures are not from an idle machine, and that load adds to theirs.
 NOTES
 } >"$src/bench/peers/results.md"
 echo
