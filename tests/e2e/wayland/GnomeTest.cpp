@@ -154,24 +154,13 @@ TEST_F(Gnome, CopyPutsTheViewOnTheClipboardPixelForPixel) {
     tool({"xdotool", "windowactivate", "--sync", std::to_string(main)});
     tool({"xdotool", "key", "--window", std::to_string(main), "alt+e"});
     tool({"xdotool", "key", "c"});
-    QImage pasted;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const CommandResult r =
-                run({"xclip", "-selection", "clipboard", "-o", "-t", "image/png"}, kPatience);
-            pasted = QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()),
-                                      int(r.out.size()), "PNG");
-            return !pasted.isNull();
-        },
-        kPatience))
-        << "no picture on the clipboard";
+    const QImage pasted = waitForClipboardPng(kPatience);
+    ASSERT_FALSE(pasted.isNull()) << "no picture on the clipboard";
     // the picture is the whole view, also the part below the client area's edge
     const Rect v = view();
     ASSERT_EQ(pasted.width(), outerOf(main).width - 8);
     ASSERT_EQ(pasted.height(), outerOf(main).height - 47);
-    const Comparison c = compare(readWindow(x.get(), main, v), [&](int rx, int ry) {
-        return std::uint32_t(pasted.pixel(rx - v.x, ry - v.y)) & 0xFFFFFFu;
-    });
+    const Comparison c = compareViewWith(x.get(), main, v, pasted);
     EXPECT_TRUE(c.matches()) << c.describe();
 }
 

@@ -1,6 +1,7 @@
 #include "WaylandDesktop.h"
 
 #include "harness/PixelFormat.h"
+#include "harness/Process.h"
 #include "harness/RootPattern.h"
 #include "harness/Wait.h"
 #include "harness/Windows.h"
@@ -224,6 +225,27 @@ Comparison compareView(xcb_connection_t* c, const Magnifier& m, const std::vecto
                     shown.pixels[std::size_t((ry - v.y) * v.width + (rx - v.x))] = expected(rx, ry);
         }
     return compare(shown, expected);
+}
+
+QImage waitForClipboardPng(std::chrono::milliseconds bound) {
+    QImage pasted;
+    waitUntil(
+        [&] {
+            const CommandResult r =
+                run({"xclip", "-selection", "clipboard", "-o", "-t", "image/png"}, bound);
+            pasted = QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()),
+                                      int(r.out.size()), "PNG");
+            return !pasted.isNull();
+        },
+        bound);
+    return pasted;
+}
+
+Comparison compareViewWith(xcb_connection_t* c, xcb_window_t main, const Rect& view,
+                           const QImage& pasted) {
+    return compare(readWindow(c, main, view), [&](int rx, int ry) {
+        return std::uint32_t(pasted.pixel(rx - view.x, ry - view.y)) & 0xFFFFFFu;
+    });
 }
 
 } // namespace quorvel::e2e::wayland

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -94,5 +95,11 @@ Point blockOriginOf(xcb_connection_t* c, const Magnifier& m);
 // The view against the pattern, each pixel doubled from the block beyond the
 // lens; black where the block is on no monitor.
 Comparison compareView(xcb_connection_t* c, const Magnifier& m, const std::vector<Rect>& monitors);
+
+// The picture on the clipboard as PNG, once one is there within `bound`; a null image if none.
+QImage waitForClipboardPng(std::chrono::milliseconds bound);
+// The view as the main window drew it against `pasted`, pixel for pixel.
+Comparison compareViewWith(xcb_connection_t* c, xcb_window_t main, const Rect& view,
+                           const QImage& pasted);
 
 } // namespace quorvel::e2e::wayland
