@@ -29,11 +29,6 @@ using namespace quorvel::e2e::wayland;
 
 namespace {
 
-void tool(std::vector<std::string> args) {
-    const CommandResult r = run(args, kPatience);
-    if (!r.ok()) throw std::runtime_error(args[0] + " failed: " + r.err);
-}
-
 // The desktop session the test runs in (gnome-session.sh or kde-session.sh).
 class WaylandSession : public testing::Test {
 protected:

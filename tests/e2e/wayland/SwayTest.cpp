@@ -19,7 +19,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 using namespace quorvel::e2e;
@@ -28,38 +27,6 @@ using namespace quorvel::e2e::wayland;
 namespace {
 
 constexpr int kViewClientHeight = 299; // the main window's client area below its menus
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// The outputs sway-session.sh asked for, placed left to right, in logical pixels
-// (WxH*S: W x H pixels at scale S).
-std::vector<Rect> outputsOfSession() {
-    std::vector<Rect> out;
-    std::istringstream list(env("QUORVEL_WL_MONITORS"));
-    int left = 0;
-    for (std::string size; std::getline(list, size, ',');) {
-        const auto cross = size.find('x');
-        const auto star = size.find('*');
-        const int scale = star == std::string::npos ? 1 : std::stoi(size.substr(star + 1));
-        const int w = std::stoi(size.substr(0, cross)) / scale;
-        const int h = std::stoi(size.substr(cross + 1, star - cross - 1)) / scale;
-        out.push_back({left, 0, w, h});
-        left += w;
-    }
-    return out;
-}
-
-void tool(std::vector<std::string> args) {
-    const CommandResult r = run(args, kPatience);
-    if (!r.ok()) {
-        std::string line;
-        for (const std::string& a : args) line += a + " ";
-        throw std::runtime_error(line + "failed: " + r.err + r.out);
-    }
-}
 
 // Runs a sway command on X window `w`, waiting (with a bound) until sway has
 // taken the window on: it learns of a new window a little after the X server.
@@ -75,7 +42,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(env("SWAYSOCK").empty()) << "run through sway-session.sh";
         x = connectTo(env("DISPLAY"));
-        outputs = outputsOfSession();
+        outputs = monitorsOfSession();
         // each pattern is the one tiled window of its output's workspace, so it
         // fills the output; a new window opens on the first output, beside the
         // patterns already there, so all are painted once each is in its place
@@ -117,17 +84,8 @@ protected:
     // rectangle is the client's, its title bar drawn by the compositor above it.
     Rect outerOf(xcb_window_t w) const { return frameRect(x.get(), w); }
 
-    Rect view() const {
-        const Rect c = clientRect(x.get(), main);
-        const Rect outer = outerOf(main);
-        return {c.x, c.y + menuHeight, std::min(outer.width - 8, c.width),
-                std::min(outer.height - 47, c.height - menuHeight)};
-    }
-
-    Point blockOrigin() const {
-        const Rect f = outerOf(lens);
-        return {f.right(), f.bottom()};
-    }
+    Rect view() const { return viewOf(x.get(), {main, lens, menuHeight}); }
+    Point blockOrigin() const { return blockOriginOf(x.get(), {main, lens, menuHeight}); }
 
     bool onAnOutput(Point p) const {
         for (const Rect& o : outputs)

@@ -155,12 +155,23 @@ std::vector<Rect> monitorsOfSession() {
     int left = 0;
     for (std::string size; std::getline(list, size, ',');) {
         const auto cross = size.find('x');
-        const int w = std::stoi(size.substr(0, cross));
-        const int h = std::stoi(size.substr(cross + 1));
+        const auto star = size.find('*');
+        const int scale = star == std::string::npos ? 1 : std::stoi(size.substr(star + 1));
+        const int w = std::stoi(size.substr(0, cross)) / scale;
+        const int h = std::stoi(size.substr(cross + 1, star - cross - 1)) / scale;
         out.push_back({left, 0, w, h});
         left += w;
     }
     return out;
+}
+
+void tool(std::vector<std::string> args) {
+    const CommandResult r = run(args, kPatience);
+    if (!r.ok()) {
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        throw std::runtime_error(line + "failed: " + r.err + r.out);
+    }
 }
 
 void storeChoice(const std::string& configHome, std::size_t monitors) {

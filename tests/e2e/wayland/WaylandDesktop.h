@@ -66,8 +66,12 @@ Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area);
 // The value of an environment variable, empty when unset.
 std::string env(const char* name);
 
-// The monitors gnome-session.sh asked mutter for, which places them left to right.
+// The monitors the session script asked the compositor for, placed left to right, in
+// logical pixels (WxH, or WxH*S: W x H pixels at scale S).
 std::vector<Rect> monitorsOfSession();
+
+// Runs a command-line tool to its end within the tests' patience; throws if it fails.
+void tool(std::vector<std::string> args);
 
 // Stores a fresh restore token in the portal's permission store and in the
 // program's `restore-token` file below `configHome`, so that the program starts the
