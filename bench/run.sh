@@ -113,9 +113,11 @@ run() {
     grep '^RESULT ' "$tmp/$name.log" >>"$results" || true
 }
 
-# The X server and the capture bench each on a core of its own, the same ones in every
-# round (where the set of cores allowed has two), so that a request and its reply cross
-# between the same two cores every time instead of wherever the scheduler put each.
+# Quiet, the X server and the capture bench each on a core of its own, the same ones in
+# every round (where the set of cores allowed has two), so that a request and its reply
+# cross between the same two cores every time instead of wherever the scheduler put each.
+# Under the load they are left to the scheduler: pinned beside a busy loop each, they
+# were slowed by it more than anywhere it could move them.
 capture_bench() {
     local allowed cpus status=0
     allowed=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
@@ -135,7 +137,7 @@ capture_phase() {
     run capture capture_bench
     say "the same with every core kept busy by a load started and ended here"
     start_load
-    capture_bench --no_alloc_count 2>&1 | tee "$tmp/capture_loaded.log" >&2 ||
+    "$bin/bench_capture" --no_alloc_count 2>&1 | tee "$tmp/capture_loaded.log" >&2 ||
         say "capture under load failed"
     stop_load
     sed -n 's/^RESULT /RESULT loaded_/p' "$tmp/capture_loaded.log" >>"$results"
