@@ -1,6 +1,7 @@
 #include "harness/RootPattern.h"
 
 #include "harness/PixelFormat.h"
+#include "harness/Pixels.h"
 #include "harness/Wait.h"
 #include "harness/Windows.h"
 #include "harness/Xcb.h"
@@ -114,6 +115,20 @@ PatternDesktop::PatternDesktop(const std::string& display) : connection_(connect
         },
         kPatience);
     if (!shown) throw std::runtime_error("the window manager did not show the desktop window");
+    // A compositing manager shows a mapped window from a later frame on, later still on a
+    // loaded machine: the desktop is there once the screen shows the pattern, as a person
+    // would see it before starting a program.
+    const PixelFormat pf = rootPixelFormat(c);
+    const int right = screen->width_in_pixels - 1, bottom = screen->height_in_pixels - 1;
+    const auto painted = [&] {
+        for (const Point p : {Point{0, 0}, Point{std::min(408, right), std::min(80, bottom)},
+                              Point{right / 2, bottom / 2}, Point{right, bottom}})
+            if (readRoot(c, {p.x, p.y, 1, 1}).at(0, 0) != pf.quantised(patternPixel(p.x, p.y)))
+                return false;
+        return true;
+    };
+    if (!waitUntil(painted, kPatience))
+        throw std::runtime_error("the compositor did not draw the desktop window");
 }
 
 } // namespace quorvel::e2e
