@@ -92,7 +92,12 @@ std::vector<WindowManager> table() {
               "marco keeps every window within the screen, as mutter does, so another client "
               "cannot make the main window 30000 pixels wide"},
          }},
-        // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered
+        // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered.
+        // FIXME: kwin 5.27 on Mesa's software GLX (Xvfb) segfaults now and then (in libGLX_mesa)
+        // and starts itself again a second later, outside the session's process group: a map
+        // request made meanwhile is lost (the program and the pattern desktop ask again), and in
+        // some sessions Alt+F4 then closes nothing (the close tests fail), so the row is not in
+        // CI yet.
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
          kNoEmptyView + Differences{
              // kwin's policy, which the program cannot override
