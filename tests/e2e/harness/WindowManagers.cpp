@@ -96,17 +96,14 @@ std::vector<WindowManager> table() {
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
          kNoEmptyView + Differences{
              // kwin's policy, which the program cannot override
-             {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
-              kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
-                       "nowhere, the about box or not (its client stays at (358, 41))"},
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "kwin keeps every window within the screen, so another client cannot make the "
               "main window 30000 pixels wide"},
-         } +
-             each(mainPlaceTests(),
-                  kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
-                           "screen's corner by its own placement policy, also after the program "
-                           "asks for its place again; the cause is not found")},
+             {"Follow.AfterEachOfManyShortDragsTheScreenShowsTheNewView",
+              kLater + "under kwin the view after a short drag can still show the lens at its "
+                       "old place in the block (240 pink pixels after the second drag, 2 runs "
+                       "of 2): kwin's compositor is not followed yet as mutter's is"},
+         }},
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.
