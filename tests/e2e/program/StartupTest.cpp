@@ -2,6 +2,8 @@
 
 #include "harness/Xcb.h"
 
+#include <stdexcept>
+
 using namespace quorvel::e2e;
 
 // At start the lens comes first, both client areas sit at their design places
@@ -51,8 +53,12 @@ TEST(Startup, TheFirstViewIsAlreadyTheExactBlock) {
     ASSERT_TRUE(waitUntil(
         [&] {
             const Rect client = clientRect(c, *main);
-            first = readWindow(c, *main,
-                               {client.x, client.y + client.height - kViewClientHeight, 8, 8});
+            try {
+                first = readWindow(c, *main,
+                                   {client.x, client.y + client.height - kViewClientHeight, 8, 8});
+            } catch (const std::runtime_error&) {
+                return false; // kwin maps the frame a moment before it is in its place on screen
+            }
             // a painted view: pixels doubled, which neither a blank view nor the
             // screen showing through an unpainted window is
             return first.at(0, 0) == first.at(1, 1) && first.at(0, 0) != first.at(2, 2);
