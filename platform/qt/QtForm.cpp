@@ -213,7 +213,9 @@ void QtForm::placeClientArea() {
 // The client area and the frame the manager reported, read by this program itself: Qt learns a
 // frame only after the window maps and the manager configures it, so its own frame geometry is
 // the bare client area for the first captures. A form that frames itself is its own outer
-// rectangle: the manager adds nothing, though some report a frame it would have drawn.
+// rectangle, and some managers report a frame they would have drawn; so its frame is what a
+// manager that frames it anyway really puts around it, measured while it is mapped (a window
+// let go sits on the root, which is no change of the frame the user sees next time).
 QRect QtForm::outer() const {
     const FormWindow& window = built();
     if (frameDirty_ && !framesItself()) {
@@ -223,6 +225,10 @@ QRect QtForm::outer() const {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
+    } else if (frameDirty_ && shown_ && window.isVisible()) {
+        auto* self = const_cast<QtForm*>(this);
+        self->frameDirty_ = false;
+        self->frame_ = drawnFrame(engine_.connection(), std::uint32_t(window.winId()));
     }
     QRect client = window.geometry();
     if (heldClient_)
@@ -235,7 +241,7 @@ QRect QtForm::outer() const {
 // Once a frame is known, a hidden window's report is not its frame: managers clear it as they
 // let the window go. Before that it is the late answer to the request made before the map.
 void QtForm::frameExtentsChanged() {
-    if (framesItself() || (frameReported_ && !window_->isVisible())) return;
+    if ((framesItself() || frameReported_) && !window_->isVisible()) return;
     frameDirty_ = true;
     sizeOrStateMayHaveChanged();
 }
@@ -339,9 +345,11 @@ void QtForm::Show(int modal) {
     // A form that frames itself, mapped again: openbox tells its place as (0, 0) within the frame
     // it keeps around the window, and the toolkit keeps that; the manager's answer to the place
     // asked for once more comes after it and tells the true one.
-    if (maps && shown_ && place && framesItself())
+    if (maps && shown_ && place && framesItself()) {
         placeAgainOnceMapped(engine_.connection(), std::uint32_t(window_->winId()), place->x(),
                              place->y(), kFrameAfterMap);
+        frameDirty_ = true; // framed anew, if the manager frames it
+    }
     // Shown without an owner, as the design says, so no manager minimises it with the main
     // window; its guard hides it then. The toolkit names an owner as it maps the window, so
     // the capture that shows an already visible lens sends nothing.
@@ -375,6 +383,7 @@ void QtForm::settlePlace() {
     if (design_.startUpPosition == StartUpPosition::CenterScreen) centreOnScreen();
     const QPoint client = window_->geometry().topLeft();
     placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
+    if (framesItself()) frameDirty_ = true; // mapped now: in a frame, if the manager adds one
 }
 
 // The other forms are disabled while the modal one is open, as the forms engine does it: Qt
