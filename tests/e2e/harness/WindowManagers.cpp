@@ -177,14 +177,13 @@ std::vector<WindowManager> table() {
          {"fvwm"},
          false,
          false,
-         each({"Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
-               "Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-               "Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
-               "Copy.TwiceLeavesTheSecondPicture",
-               "AfterTheAboutBox.TheLensMovesByItsCaptionAgain"},
-              kLater + "under fvwm a pointer drag of the lens's own caption moves it nowhere "
-                       "(fvwm does not carry out the move the lens asks of it); the cause is "
-                       "not found") +
+         Differences{
+             // fvwm's policy, which its user sets and the program cannot override
+             {"Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
+              "fvwm ignores the stacking states a window asks for (_NET_WM_STATE_ABOVE) unless "
+              "its user's style says EWMHUseStackingOrderHints, and raises a window that is "
+              "clicked, so a click on the main window puts it over the lens"},
+         } +
              Differences{
                  {"Started.WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem",
                   kLater + "fvwm maximises the main window on another client's request although "

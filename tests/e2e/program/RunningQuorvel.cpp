@@ -120,8 +120,11 @@ Rect RunningQuorvel::outerRect(xcb_window_t w) const {
 }
 
 Point RunningQuorvel::captionOf(xcb_window_t w) const {
-    const Rect frame = outerRect(w);
-    const Rect client = w == lens ? lensClientArea() : clientRect(x(), w);
+    // the lens's own caption where it draws one, also inside a frame a manager adds anyway
+    // (fvwm's, whose title at the lens's width is all buttons)
+    const Rect window = clientRect(x(), w);
+    const Rect frame = w == lens && lensClientArea().y > window.y ? window : outerRect(w);
+    const Rect client = w == lens ? lensClientArea() : window;
     // the middle of the caption, clear of the buttons at either end
     return {frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2};
 }

@@ -2,6 +2,8 @@
 
 #include "harness/Xcb.h"
 
+#include <algorithm>
+
 using namespace quorvel::e2e;
 
 // At start the lens comes first, both client areas sit at their design places
@@ -87,7 +89,11 @@ TEST_F(Started, TheMainClientAreaSitsAtItsStartPlace) {
 TEST_F(Started, TheLensIsAPinkToolWindowWithACaption) {
     constexpr std::uint32_t pink = 0xFFC0C0;
     const Rect client = q.lensClientArea();
-    const Rect outer = q.lensFrame();
+    // the part on the screen: a frame a manager adds anyway may reach above its top (fvwm's)
+    Rect outer = q.lensFrame();
+    const int above = std::max(0, -outer.y);
+    outer.y += above;
+    outer.height -= above;
     EXPECT_GE(client.y - outer.y, 10) << "no caption above the client area " << client;
     Image seen;
     const bool painted = waitUntil(
