@@ -186,13 +186,11 @@ std::vector<WindowManager> table() {
          } +
              Differences{
                  {"Started.WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem",
-                  kLater + "fvwm maximises the main window on another client's request although "
-                           "its hints forbid it, and the program does not take it back there"},
-             } +
-             each(mainPlaceTests(),
-                  kLater + "fvwm at times (4 runs in 10) leaves the main window 9 pixels low "
-                           "although the program asks for its place again once it is mapped "
-                           "(the lens it places exactly); the cause is not found"),
+                  "fvwm maximises a window on another client's request whatever its hints "
+                  "forbid unless its user's style says MwmFunctions, and its maximise sets no "
+                  "maximised state (fvwm tells none): to the program it is a resize like the "
+                  "user's own, so it is kept"},
+             },
          {{".fvwm/config", "Read /usr/share/fvwm2/default-config/config\n"
                            "DestroyFunc StartFunction\n"
                            "Key F4 A M Close\n"}}},
@@ -214,12 +212,7 @@ std::vector<WindowManager> table() {
                   "i3 raises the floating window that takes the focus and keeps none above the "
                   "others (_NET_WM_STATE_ABOVE is not among the states it supports), so a click "
                   "on the main window puts it over the lens"},
-             } +
-             each(mainPlaceTests(),
-                  kLater + "i3 puts the main window's frame, not its client area, where the "
-                           "client area was asked for (2 and 18 pixels off); the program's "
-                           "second request corrects it in about half the runs only, and why "
-                           "i3 keeps the frame there in the others is not found"),
+             },
          {{".config/i3/config", "# i3 config file (v4)\n"
                                 "font pango:monospace 8\n"
                                 "for_window [class=\"^quorvel$\"] floating enable\n"

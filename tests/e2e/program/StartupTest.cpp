@@ -80,8 +80,13 @@ TEST_F(Started, TheLensClientAreaSitsAtItsStartPlace) {
     EXPECT_EQ(q.lensClientArea(), (Rect{358, 36, 49, 43}));
 }
 
+// Where the window ends up once the manager has mapped it: fvwm and i3 at times first put it
+// by a frame they have not finished, and carry out the program's request for its place some
+// tens of milliseconds later.
 TEST_F(Started, TheMainClientAreaSitsAtItsStartPlace) {
-    EXPECT_EQ(q.centralArea(), (Rect{27, 59, 306, 299}));
+    const Rect start{27, 59, 306, 299};
+    EXPECT_TRUE(waitUntil([&] { return q.centralArea() == start; }, kPatience))
+        << "the view's area is at " << q.centralArea() << " instead of " << start;
 }
 
 // As a person sees it, whoever draws the frame: a client area in the lens's pink, from its
