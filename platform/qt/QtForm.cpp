@@ -492,14 +492,16 @@ bool QtForm::closeRequested() {
 
 // What the design forbids stays forbidden where a manager ignores the hints: some maximise a
 // window without a maximise button (a double-click on the caption), some let another client
-// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in.
-void QtForm::undoWhatTheDesignForbids() {
+// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in;
+// the handlers never see it, so a layout made for a size the window never keeps does not
+// leave the view without its picture.
+bool QtForm::undoWhatTheDesignForbids() {
     const Qt::WindowStates s = window_->windowState();
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const bool fixed = window_->minimumSize() == window_->maximumSize();
     const bool resized =
         fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
-    if (!(maximised && !design_.maxButton) && !resized) return;
+    if (!(maximised && !design_.maxButton) && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),
         [this, maximised] {
@@ -510,12 +512,13 @@ void QtForm::undoWhatTheDesignForbids() {
                 window_->resize(window_->minimumSize());
         },
         Qt::QueuedConnection);
+    return true;
 }
 
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
-    undoWhatTheDesignForbids();
+    if (undoWhatTheDesignForbids()) return;
     const QSize size = outer().size();
     const int state = WindowState();
     if (size == lastSize_ && state == lastState_) return;

@@ -94,7 +94,7 @@ private:
     void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
     void settlePlace();
-    void undoWhatTheDesignForbids();
+    bool undoWhatTheDesignForbids(); // whether it undoes something
     void keepHeld();
     void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
