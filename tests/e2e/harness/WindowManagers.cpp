@@ -63,6 +63,16 @@ const Differences kNoEmptyView{
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
 
+// Seen under xfwm4 and marco, about 1 run in 4: once a full-screen request for the main window
+// is taken back, the view stays unpainted (the window's own grey), as if the layout for the
+// full screen came before the manager told the state.
+const Differences kFullScreenViewLater{
+    {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
+     "MakeTheMainWindowFullScreen",
+     kLater + "at times the view is left unpainted once a full-screen request for the main "
+              "window is undone"},
+};
+
 // Those that check where the main window's client area opens.
 std::vector<std::string> mainPlaceTests() {
     return {"Started.TheMainClientAreaSitsAtItsStartPlace",
@@ -91,7 +101,7 @@ std::vector<WindowManager> table() {
               "(364, 189) and (362, 103) instead of (358, 36))"},
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
-         false, true, kNoEmptyView},
+         false, true, kNoEmptyView + kFullScreenViewLater},
         // the compositors paint their own background over the root, here and below
         {"xfwm4-compositor",
          onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), true,
@@ -127,7 +137,7 @@ std::vector<WindowManager> table() {
              }},
         // MATE's manager, without the compositor MATE turns on only where it is asked for
         {"marco", onPrivateBus({"marco", "--replace", "--no-composite"}), false, true,
-         Differences{
+         kFullScreenViewLater + Differences{
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "marco keeps every window within the screen, as mutter does, so another client "
               "cannot make the main window 30000 pixels wide"},
@@ -190,6 +200,17 @@ std::vector<WindowManager> table() {
                   "forbid unless its user's style says MwmFunctions, and its maximise sets no "
                   "maximised state (fvwm tells none): to the program it is a resize like the "
                   "user's own, so it is kept"},
+                 {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
+                  "MaximiseTheMainWindow",
+                  "fvwm maximises a window on another client's request whatever its hints "
+                  "forbid unless its user's style says MwmFunctions, and tells no maximised "
+                  "state: to the program it is a resize like the user's own, so it is kept"},
+                 {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
+                  "MaximiseTheLens",
+                  "fvwm carries out a maximise of a window of fixed size as a move to the "
+                  "work area's corner, tells no maximised state, and does so whatever the hints "
+                  "forbid unless its user's style says MwmFunctions: to the program it is a "
+                  "move like the user's own"},
              },
          {{".fvwm/config", "Read /usr/share/fvwm2/default-config/config\n"
                            "DestroyFunc StartFunction\n"

@@ -160,33 +160,14 @@ TEST_F(Started, LosingTheMainWindowToAnotherClientEndsTheProgram) {
     EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
 }
 
-namespace {
-
-// What a pager, a task bar or kwin's double-click on the caption asks of the manager.
-void askToMaximise(const RunningQuorvel& q, xcb_window_t w) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = w;
-    message.type = internAtom(q.x(), "_NET_WM_STATE");
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_VERT");
-    message.data.data32[2] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_HORZ");
-    message.data.data32[3] = 2; // from a pager, as a person's command
-    xcb_send_event(q.x(), 0, q.session.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(q.x());
-}
-
-} // namespace
 
 // A window without a maximise button stays unmaximised and a window of fixed size
 // keeps its size, also under managers that ignore the hints and do what another
 // client asks.
 TEST_F(Started, WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem) {
     const Rect main = clientRect(q.x(), q.main);
-    askToMaximise(q, q.main);
+    // what a pager, a task bar or kwin's double-click on the caption asks of the manager
+    q.askForStates(q.main, true, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
     syncWindowManager(q.session);
     // as a person sees it: the window back at its size (where a manager puts it back
     // is its own choice; kwin may keep half of the maximised state in its bookkeeping)
