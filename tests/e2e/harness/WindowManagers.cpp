@@ -101,7 +101,15 @@ std::vector<WindowManager> table() {
               "(364, 189) and (362, 103) instead of (358, 36))"},
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
-         false, true, kNoEmptyView + kFullScreenViewLater},
+         false, true,
+         kNoEmptyView + kFullScreenViewLater +
+             Differences{
+                 {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
+                  "HideTheMainWindow",
+                  kLater + "at times (1 run in 4) the lens stays hidden once another client's "
+                           "request to hide the main window is taken back under xfwm4, though "
+                           "the main window is back"},
+             }},
         // the compositors paint their own background over the root, here and below
         {"xfwm4-compositor",
          onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), true,
