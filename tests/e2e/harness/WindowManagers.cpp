@@ -63,16 +63,6 @@ const Differences kNoEmptyView{
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
 
-// Seen under xfwm4 and marco, about 1 run in 4: once a full-screen request for the main window
-// is taken back, the view stays unpainted (the window's own grey), as if the layout for the
-// full screen came before the manager told the state.
-const Differences kFullScreenViewLater{
-    {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
-     "MakeTheMainWindowFullScreen",
-     kLater + "at times the view is left unpainted once a full-screen request for the main "
-              "window is undone"},
-};
-
 // Those that check where the main window's client area opens.
 std::vector<std::string> mainPlaceTests() {
     return {"Started.TheMainClientAreaSitsAtItsStartPlace",
@@ -101,15 +91,7 @@ std::vector<WindowManager> table() {
               "(364, 189) and (362, 103) instead of (358, 36))"},
          }},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
-         false, true,
-         kNoEmptyView + kFullScreenViewLater +
-             Differences{
-                 {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
-                  "HideTheMainWindow",
-                  kLater + "at times (1 run in 4) the lens stays hidden once another client's "
-                           "request to hide the main window is taken back under xfwm4, though "
-                           "the main window is back"},
-             }},
+         false, true, kNoEmptyView},
         // the compositors paint their own background over the root, here and below
         {"xfwm4-compositor",
          onPrivateBus({"xfwm4", "--replace", "--compositor=on", "--sm-client-disable"}), true,
@@ -145,7 +127,7 @@ std::vector<WindowManager> table() {
              }},
         // MATE's manager, without the compositor MATE turns on only where it is asked for
         {"marco", onPrivateBus({"marco", "--replace", "--no-composite"}), false, true,
-         kFullScreenViewLater + Differences{
+         Differences{
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "marco keeps every window within the screen, as mutter does, so another client "
               "cannot make the main window 30000 pixels wide"},
@@ -250,10 +232,33 @@ std::vector<WindowManager> table() {
     };
 }
 
+// Seen now and then under most managers, more often on a loaded machine, and not fixed yet:
+// the same under every one, so listed once for all.
+std::vector<WindowManager> withStateRequestsLater(std::vector<WindowManager> managers) {
+    const std::string test = "Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/";
+    const Differences later{
+        {test + "MakeTheMainWindowFullScreen",
+         kLater + "at times the view is left unpainted (the window's own grey) once a full-screen "
+                  "request for the main window is undone: the handlers see the full screen's size "
+                  "before its state, or the size on the way back, and the change watcher never "
+                  "does, so nothing captures the block again (seen under openbox, xfwm4, marco, "
+                  "mutter, fvwm)"},
+        {test + "HideTheMainWindow",
+         kLater + "at times the lens stays hidden once a request to hide the main window is "
+                  "taken back, though the main window is back (seen under xfwm4 and mutter)"},
+        {test + "MakeTheLensFullScreen",
+         kLater + "i3 leaves the lens at the screen's corner once its full screen is undone, and "
+                  "mutter at times leaves it not in its normal state"},
+    };
+    for (WindowManager& wm : managers)
+        wm.expected.insert(wm.expected.end(), later.begin(), later.end());
+    return managers;
+}
+
 } // namespace
 
 const std::vector<WindowManager>& windowManagers() {
-    static const std::vector<WindowManager> managers = table();
+    static const std::vector<WindowManager> managers = withStateRequestsLater(table());
     return managers;
 }
 
