@@ -53,6 +53,8 @@ constexpr std::chrono::milliseconds kFrameAfterMap{1000};
 // How often, and how many times, a disabled form asks its place back that a manager refused.
 constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
 constexpr int kHeldPlaceTries = 40;
+// How long the handlers wait, at most, for a manager to carry out an undo.
+constexpr std::chrono::milliseconds kUndoBound{500};
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -359,7 +361,7 @@ void QtForm::Show(int modal) {
         shown_ = true;
         learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
         settlePlace();
-        sizeOrStateMayHaveChanged();
+        deliverSizeOrState();
     }
     if (modal == 1) runModal();
 }
@@ -512,16 +514,44 @@ bool QtForm::undoWhatTheDesignForbids() {
                 window_->resize(window_->minimumSize());
         },
         Qt::QueuedConnection);
+    // a manager that refuses the undo leaves the window where it is once the bound has passed
+    if (!undoing_)
+        QTimer::singleShot(kUndoBound, window_.get(), [this] {
+            undoing_ = false;
+            sizeOrStateMayHaveChanged();
+        });
+    undoing_ = true;
     return true;
 }
 
+// A manager tells a change in several events (fvwm and xfwm4 the full screen's size before its
+// state, then the frame it takes away, and the steps back once the program undoes it): those
+// that come together are taken in at once, and while an undo is under way the steps back are no
+// change either. Were each step delivered, the layouts for sizes the window never keeps would
+// wipe the view, and the change watcher, which never saw them, would not capture it again once
+// the window is back at its size.
 void QtForm::sizeOrStateMayHaveChanged() {
+    if (!shown_ || !loaded_ || settleQueued_) return;
+    settleQueued_ = true;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            settleQueued_ = false;
+            deliverSizeOrState();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtForm::deliverSizeOrState() {
     if (!shown_ || !loaded_) return;
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
     if (undoWhatTheDesignForbids()) return;
     const QSize size = outer().size();
     const int state = WindowState();
-    if (size == lastSize_ && state == lastState_) return;
+    const bool unchanged = size == lastSize_ && state == lastState_;
+    if (undoing_ && !unchanged) return;
+    undoing_ = false;
+    if (unchanged) return;
     lastSize_ = size;
     lastState_ = state;
     engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);

@@ -63,8 +63,9 @@ public:
     [[nodiscard]] QMainWindow& window() { return built(); }
     // Whether the window exists yet: an X event can only be about a window that does.
     [[nodiscard]] bool hasWindow() const { return window_ != nullptr; }
-    // Delivers Form_Resize when the outer size or the state differs from the last one
-    // delivered; the window manager's frame arriving counts as a change of size.
+    // Delivers Form_Resize, once the events that came with this one are taken in, when the
+    // outer size or the state differs from the last one delivered; the window manager's frame
+    // arriving counts as a change of size.
     void sizeOrStateMayHaveChanged();
     // The window asks to close: a form without a control box refuses.
     bool closeRequested();
@@ -95,6 +96,7 @@ private:
     void centreOnScreen();
     void settlePlace();
     bool undoWhatTheDesignForbids(); // whether it undoes something
+    void deliverSizeOrState();
     void keepHeld();
     void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
@@ -113,6 +115,8 @@ private:
     std::optional<QRect> heldClient_; // where a disabled form stays while another is modal
     bool loaded_ = false;
     bool shown_ = false;
+    bool settleQueued_ = false; // a look at the size and state is due once the events are in
+    bool undoing_ = false;      // the manager is asked to undo what the design forbids
     QSize lastSize_;
     int lastState_ = -1;
     QEventLoop* modalLoop_ = nullptr;
