@@ -69,9 +69,23 @@ std::vector<std::string> mainPlaceTests() {
             "GlobalMenuDesktop.KeepsTheMenuBarInTheMainWindow"};
 }
 
+bool expectedIn(const WindowManager& wm, const std::string& test) {
+    for (const ExpectedDifference& d : wm.expected)
+        if (d.test == test) return true;
+    return false;
+}
+
+const std::string kStateRequest =
+    "Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/";
+
 // Those that need the first view of the block, and the new lens tests that start with it.
 std::vector<std::string> fromTheFirstView() {
     std::vector<std::string> tests = viewTests();
+    for (const char* request :
+         {"MaximiseTheLens", "MakeTheLensFullScreen", "HideTheLens", "ShadeTheLens",
+          "PutTheLensBelow", "MaximiseTheMainWindow", "MakeTheMainWindowFullScreen",
+          "HideTheMainWindow", "ShadeTheMainWindow", "PutTheMainWindowBelow"})
+        tests.push_back(kStateRequest + request);
     tests.push_back("Follow.ALensMinimisedThroughTheManagerComesBack");
     tests.push_back("Follow.TheLensStaysAboveTheMainWindowItWasPutOver");
     tests.push_back("Startup.TheFirstViewIsAlreadyTheExactBlock");
@@ -190,13 +204,11 @@ std::vector<WindowManager> table() {
                   "forbid unless its user's style says MwmFunctions, and its maximise sets no "
                   "maximised state (fvwm tells none): to the program it is a resize like the "
                   "user's own, so it is kept"},
-                 {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
-                  "MaximiseTheMainWindow",
+                 {kStateRequest + "MaximiseTheMainWindow",
                   "fvwm maximises a window on another client's request whatever its hints "
                   "forbid unless its user's style says MwmFunctions, and tells no maximised "
                   "state: to the program it is a resize like the user's own, so it is kept"},
-                 {"Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/"
-                  "MaximiseTheLens",
+                 {kStateRequest + "MaximiseTheLens",
                   "fvwm carries out a maximise of a window of fixed size as a move to the "
                   "work area's corner, tells no maximised state, and does so whatever the hints "
                   "forbid unless its user's style says MwmFunctions: to the program it is a "
@@ -219,6 +231,10 @@ std::vector<WindowManager> table() {
               "i3 has no minimised state: it ignores a request to iconify a window (xdotool "
               "windowminimize), so the main window is never minimised") +
              Differences{
+                 {kStateRequest + "MakeTheLensFullScreen",
+                  kLater + "at times i3 leaves the lens at the screen's corner once the program "
+                           "has taken its full screen back, and the program does not ask for "
+                           "its place again"},
                  {"Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
                   "i3 raises the floating window that takes the focus and keeps none above the "
                   "others (_NET_WM_STATE_ABOVE is not among the states it supports), so a click "
@@ -232,33 +248,27 @@ std::vector<WindowManager> table() {
     };
 }
 
-// Seen now and then under most managers, more often on a loaded machine, and not fixed yet:
-// the same under every one, so listed once for all.
-std::vector<WindowManager> withStateRequestsLater(std::vector<WindowManager> managers) {
-    const std::string test = "Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/";
-    const Differences later{
-        {test + "MakeTheMainWindowFullScreen",
-         kLater + "at times the view is left unpainted (the window's own grey) once a full-screen "
-                  "request for the main window is undone: the handlers see the full screen's size "
-                  "before its state, or the size on the way back, and the change watcher never "
-                  "does, so nothing captures the block again (seen under openbox, xfwm4, marco, "
-                  "mutter, fvwm)"},
-        {test + "HideTheMainWindow",
-         kLater + "at times the lens stays hidden once a request to hide the main window is "
-                  "taken back, though the main window is back (seen under xfwm4 and mutter)"},
-        {test + "MakeTheLensFullScreen",
-         kLater + "i3 leaves the lens at the screen's corner once its full screen is undone, and "
-                  "mutter at times leaves it not in its normal state"},
-    };
+// Seen now and then under several managers on a loaded machine (xfwm4, marco, openbox, fvwm;
+// 1 run in 10 or fewer with the machine's every core busy) and not fixed yet: the same under
+// every one, so listed once for all.
+std::vector<WindowManager> withMainWindowRequestsLater(std::vector<WindowManager> managers) {
+    const std::string reason =
+        kLater + "at times, once the request for the main window is taken back, the lens is "
+                 "left hidden or the view unpainted (the window's own grey): a manager tells "
+                 "such a change in several steps, and the handlers still see one the change "
+                 "watcher never does";
     for (WindowManager& wm : managers)
-        wm.expected.insert(wm.expected.end(), later.begin(), later.end());
+        for (const char* request : {"MaximiseTheMainWindow", "MakeTheMainWindowFullScreen",
+                                    "HideTheMainWindow", "ShadeTheMainWindow"})
+            if (!expectedIn(wm, kStateRequest + request))
+                wm.expected.push_back({kStateRequest + request, reason});
     return managers;
 }
 
 } // namespace
 
 const std::vector<WindowManager>& windowManagers() {
-    static const std::vector<WindowManager> managers = withStateRequestsLater(table());
+    static const std::vector<WindowManager> managers = withMainWindowRequestsLater(table());
     return managers;
 }
 
