@@ -304,7 +304,10 @@ int QtForm::WindowState() const {
         return vbNormal; // a disabled form stays as it was; what a manager did is undone
     const Qt::WindowStates s = built().windowState();
     if (s & Qt::WindowMinimized) return vbMinimized;
-    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vbMaximized;
+    // a window without a maximise button that a manager maximised anyway is being put back,
+    // which is no change the handlers see (the lens's guard would hide the lens meanwhile)
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return design_.maxButton ? vbMaximized : vbNormal;
     return vbNormal;
 }
 
