@@ -208,6 +208,12 @@ std::vector<WindowManager> table() {
                   "fvwm maximises a window on another client's request whatever its hints "
                   "forbid unless its user's style says MwmFunctions, and tells no maximised "
                   "state: to the program it is a resize like the user's own, so it is kept"},
+                 {kStateRequest + "MakeTheMainWindowFullScreen",
+                  kLater + "at times the view is left unpainted once a full-screen request for "
+                           "the main window is undone: fvwm takes the frame away before it tells "
+                           "the state, the handlers lay the view out for that size, and the "
+                           "change watcher, which never saw it, captures nothing once the frame "
+                           "is back"},
                  {kStateRequest + "MaximiseTheLens",
                   "fvwm carries out a maximise of a window of fixed size as a move to the "
                   "work area's corner, tells no maximised state, and does so whatever the hints "
@@ -248,18 +254,17 @@ std::vector<WindowManager> table() {
     };
 }
 
-// Seen now and then under several managers on a loaded machine (xfwm4, marco, openbox, fvwm;
-// 1 run in 10 or fewer with the machine's every core busy) and not fixed yet: the same under
-// every one, so listed once for all.
+// Seen now and then under several managers on a loaded machine (a hidden lens under xfwm4, an
+// unpainted view under marco; 1 run in 8 or fewer with every core busy) and not fixed yet: the
+// same under every one, so listed once for all.
 std::vector<WindowManager> withMainWindowRequestsLater(std::vector<WindowManager> managers) {
     const std::string reason =
         kLater + "at times, once the request for the main window is taken back, the lens is "
-                 "left hidden or the view unpainted (the window's own grey): a manager tells "
-                 "such a change in several steps, and the handlers still see one the change "
-                 "watcher never does";
+                 "left hidden or the view unpainted (the window's own grey): the handlers see a "
+                 "step of the change that the change watcher never does, so nothing captures "
+                 "the block again";
     for (WindowManager& wm : managers)
-        for (const char* request : {"MaximiseTheMainWindow", "MakeTheMainWindowFullScreen",
-                                    "HideTheMainWindow", "ShadeTheMainWindow"})
+        for (const char* request : {"HideTheMainWindow", "ShadeTheMainWindow"})
             if (!expectedIn(wm, kStateRequest + request))
                 wm.expected.push_back({kStateRequest + request, reason});
     return managers;
