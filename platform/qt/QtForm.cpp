@@ -477,12 +477,12 @@ bool QtForm::Visible() const {
     return window_ && window_->isVisible();
 }
 
-// Every capture shows the lens: a form already mapped in its normal state has nothing to change,
-// so that tick does no more than look.
+// Every capture shows the lens: a form already mapped in its normal state has nothing to change
+// but, where frames are paced, the place its next frame tells the compositor.
 void QtForm::setVisible(bool visible) {
     if (visible && shown_ && loaded_ && window_->isVisible() &&
         !(window_->windowState() & Qt::WindowMinimized))
-        return;
+        return presentPlace();
     if (visible)
         Show();
     else
