@@ -49,6 +49,41 @@ bool expectedIn(const WindowManager& wm, const std::string& test) {
 const std::string kStateRequest =
     "Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/";
 
+// kwin 5.27 on Mesa's software GLX crashes on its way out after SIGTERM (in libGLX_mesa, with
+// its compositor on or off) in about one session in two, and its crash handler starts it again
+// outside the session's process group. That kwin outlives the session and takes the next one
+// that gets the same display number: a second manager there loses map requests and Alt+F4. It
+// keeps nothing a clean exit would save, so it is killed. With its compositor on, on a loaded
+// machine, a capture at times still reads what the compositor drew before (the lens in the
+// view after a drag, a black view after a restore), so the row without it is the one that
+// runs clean.
+WindowManager kwin(const std::string& name, bool compositing) {
+    std::vector<std::string> command{"kwin_x11", "--replace"};
+    if (!compositing) command.insert(command.begin(), {"env", "KWIN_COMPOSE=N"});
+    return {name,
+            onPrivateBus(command),
+            true, // as under Plasma, where the desktop is a window of its own
+            false,
+            kNoEmptyView +
+                Differences{
+                    // kwin's policy, which the program cannot override
+                    {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
+                     "kwin keeps every window within the screen, so another client cannot make "
+                     "the main window 30000 pixels wide"},
+                    {kStateRequest + "MakeTheLensFullScreen",
+                     kLater + "kwin carries out a full-screen request for the lens, whose size "
+                              "is fixed, as a move to the screen's corner and leaves it there "
+                              "once the request is taken back, and the program does not ask for "
+                              "its place again"},
+                    {kStateRequest + "MaximiseTheMainWindow",
+                     kLater + "at times the view is left unpainted (the window's own grey) once "
+                              "kwin has undone a maximise of the main window that another "
+                              "client asked for"},
+                },
+            {},
+            SIGKILL};
+}
+
 std::vector<WindowManager> table() {
     return {
         {"openbox", {"openbox", "--sm-disable"}, false, true,
@@ -96,29 +131,8 @@ std::vector<WindowManager> table() {
               "cannot make the main window 30000 pixels wide"},
          }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered.
-        // kwin 5.27 on Mesa's software GLX crashes on its way out after SIGTERM (in
-        // libGLX_mesa, with its compositor on or off) in about one session in two, and its crash
-        // handler starts it again outside the session's process group. That kwin outlives the
-        // session and takes the next session that gets the same display number: a second
-        // manager there loses map requests and Alt+F4. It keeps nothing a clean exit would save,
-        // so it is killed.
-        {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
-         kNoEmptyView + Differences{
-             // kwin's policy, which the program cannot override
-             {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
-              "kwin keeps every window within the screen, so another client cannot make the "
-              "main window 30000 pixels wide"},
-             {kStateRequest + "MakeTheLensFullScreen",
-              kLater + "kwin carries out a full-screen request for the lens, whose size is "
-                       "fixed, as a move to the screen's corner and leaves it there once the "
-                       "request is taken back, and the program does not ask for its place "
-                       "again"},
-             {kStateRequest + "MaximiseTheMainWindow",
-              kLater + "at times the view is left unpainted (the window's own grey) once kwin "
-                       "has undone a maximise of the main window that another client asked for"},
-         },
-         {},
-         SIGKILL},
+        kwin("kwin", false),
+        kwin("kwin-compositor", true),
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.
