@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -106,13 +108,48 @@ QtEngine::QtEngine(int& argc, char** argv)
     // Japanese captions, so no fallback font has to be looked for and loaded
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
     root_ = rootWindow(connection_, x11->display());
+    // The connection the forms' maps and moves are heard on is opened while the forms are built.
+    placementConnection_ =
+        std::async(std::launch::async, [display = displayNameOf(x11->display())] {
+            XcbConnection own(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr));
+            if (own && xcb_connection_has_error(own.get())) own.reset();
+            return own;
+        });
     eventWatcher_ =
         std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());
 }
 
 QtEngine::~QtEngine() {
+    placementEvents_.reset();
+    placementLookAgain_.reset();
     if (app_) app_->removeNativeEventFilter(eventWatcher_.get());
+}
+
+Placement& QtEngine::placement() {
+    if (placement_) return *placement_;
+    placement_ = std::make_unique<Placement>(connection_, placementConnection_.get());
+    if (placement_->descriptor() >= 0) {
+        placementEvents_ =
+            std::make_unique<QSocketNotifier>(placement_->descriptor(), QSocketNotifier::Read);
+        QObject::connect(placementEvents_.get(), &QSocketNotifier::activated,
+                         [this] { takePlacementEvents(); });
+    }
+    placementLookAgain_ = std::make_unique<QTimer>();
+    placementLookAgain_->setInterval(Placement::kLookAgain);
+    QObject::connect(placementLookAgain_.get(), &QTimer::timeout,
+                     [this] { takePlacementEvents(); });
+    return *placement_;
+}
+
+void QtEngine::placementsFollowed() {
+    if (placement().followingAny() && !placementLookAgain_->isActive())
+        placementLookAgain_->start();
+}
+
+void QtEngine::takePlacementEvents() {
+    placement_->takeEvents();
+    if (!placement_->followingAny()) placementLookAgain_->stop();
 }
 
 std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {

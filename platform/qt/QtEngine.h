@@ -4,6 +4,7 @@
 #include "platform/EventGate.h"
 #include "platform/SleepingTimers.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/X11Placement.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 class QApplication;
+class QSocketNotifier;
+class QTimer;
 struct xcb_connection_t;
 
 namespace platform::qt {
@@ -65,9 +68,14 @@ public:
     // Whether the program's start-up form, its main window, is minimised now.
     [[nodiscard]] bool mainWindowMinimised() const;
     void forget(QtForm* form);
+    // Follows the forms' windows to their places after their maps (see Placement).
+    Placement& placement();
+    // Some window's place is being followed: the event loop goes on with it.
+    void placementsFollowed();
 
 private:
     void startScreenReader();
+    void takePlacementEvents();
 
     // What the toolkit is given as its command line; it keeps referring to it.
     std::string toolkitName_ = "quorvel";
@@ -80,6 +88,10 @@ private:
     std::unique_ptr<XcbScreen> screen_;
     std::future<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
     std::unique_ptr<Screen> waylandScreen_; // in a Wayland session, chosen at start
+    std::future<XcbConnection> placementConnection_; // being opened on a thread
+    std::unique_ptr<Placement> placement_;
+    std::unique_ptr<QSocketNotifier> placementEvents_;
+    std::unique_ptr<QTimer> placementLookAgain_;
     QtClipboard clipboard_;
     EventGate gate_;
     SleepingTimers timers_;

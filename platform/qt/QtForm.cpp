@@ -278,10 +278,13 @@ TwipsRect QtForm::outerTwips() const {
             pixelsToTwips(r.height())};
 }
 
+// The place is read once the manager has carried out the request made after the map.
 double QtForm::Left() const {
+    awaitPlace();
     return outerTwips().left;
 }
 double QtForm::Top() const {
+    awaitPlace();
     return outerTwips().top;
 }
 double QtForm::Width() const {
@@ -321,7 +324,12 @@ void QtForm::Show(int modal) {
     // stays off the screen, so the lens is not mapped for the moment until its guard hides it
     // again, and no manager is asked to take it back and let it go in a loop.
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
-    if (!shown_) learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
+    if (!shown_) {
+        learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
+        // The forms shown before this one are on the screen, and in place, first: the lens
+        // before the main window. This form's preparation ran while their maps were in flight.
+        engine_.placement().awaitAll();
+    }
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
@@ -335,13 +343,18 @@ void QtForm::Show(int modal) {
     const std::optional<QRect> place = window_->isVisible() ? std::nullopt : hiddenClient_;
     if (place) window_->setGeometry(*place);
     hiddenClient_.reset();
-    window_->show();
     // A form that frames itself, mapped again: openbox tells its place as (0, 0) within the frame
     // it keeps around the window, and the toolkit keeps that; the manager's answer to the place
-    // asked for once more comes after it and tells the true one.
-    if (maps && shown_ && place && framesItself())
-        placeAgainOnceMapped(engine_.connection(), std::uint32_t(window_->winId()), place->x(),
-                             place->y(), kFrameAfterMap);
+    // asked for once more comes after it and tells the true one, before Show returns.
+    const bool placedAgain = maps && shown_ && place && framesItself();
+    const auto id = std::uint32_t(window_->winId());
+    if (placedAgain || (!shown_ && windowManagerRuns(engine_.connection(), id)))
+        engine_.placement().follow(id, kFrameAfterMap);
+    window_->show();
+    if (placedAgain) {
+        engine_.placement().placeOnceMapped(id, {place->x(), place->y()});
+        engine_.placement().await(id);
+    }
     // Shown without an owner, as the design says, so no manager minimises it with the main
     // window; its guard hides it then. The toolkit names an owner as it maps the window, so
     // the capture that shows an already visible lens sends nothing.
@@ -366,15 +379,21 @@ void QtForm::centreOnScreen() {
 }
 
 // Once the manager has mapped the window, where the form opens is asked for again (see
-// placeAgainOnceMapped); a centred form is centred anew first, since some managers tell the
-// frame only now.
+// Placement); a centred form is centred anew first, since some managers tell the frame only now.
+// That goes on while the program runs: what needs the place waits for it (awaitPlace).
 void QtForm::settlePlace() {
-    xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
-    if (!windowManagerRuns(c, window)) return;
+    if (!engine_.placement().following(window)) return; // no manager: it is where it was put
     if (design_.startUpPosition == StartUpPosition::CenterScreen) centreOnScreen();
     const QPoint client = window_->geometry().topLeft();
-    placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
+    engine_.placement().placeOnceMapped(window, {client.x(), client.y()});
+    engine_.placementsFollowed();
+}
+
+void QtForm::awaitPlace() const {
+    if (!window_) return;
+    const auto window = std::uint32_t(window_->winId());
+    if (engine_.placement().following(window)) engine_.placement().await(window);
 }
 
 // The other forms are disabled while the modal one is open, as the forms engine does it: Qt
@@ -442,6 +461,7 @@ void QtForm::Hide() {
         engine_.gate().activity.changed();
         hiddenClient_ = window_->geometry();
     }
+    engine_.placement().forget(std::uint32_t(window_->winId()));
     window_->hide();
 }
 

@@ -94,6 +94,7 @@ private:
     void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
     void settlePlace();
+    void awaitPlace() const;
     void undoWhatTheDesignForbids();
     void keepHeld();
     void confirmHeldPlace(int tries);
