@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -92,6 +93,10 @@ QtEngine::QtEngine(int& argc, char** argv)
     // it. Asking the desktop for a global menu bar instead would also cost the start a
     // round trip to the session bus, or a failed attempt to launch one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // The font configuration (every file under /etc/fonts and the caches) is read while the
+    // toolkit starts, instead of when the menu bar first measures its captions.
+    std::future<void> fontsConfigured =
+        std::async(std::launch::async, [] { (void)FcInit(); });
     {
         const StartWatch watch;
         app_ = std::make_unique<QApplication>(toolkitArgc_, toolkitArgv_.data());
@@ -106,6 +111,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     sessionBus_ = std::async(std::launch::async, [] { (void)QDBusConnection::sessionBus(); });
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
+    fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
     root_ = rootWindow(connection_, x11->display());
     // The connection the forms' maps and moves are heard on is opened while the forms are built.
