@@ -95,8 +95,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     // The font configuration (every file under /etc/fonts and the caches) is read while the
     // toolkit starts, instead of when the menu bar first measures its captions.
-    std::future<void> fontsConfigured =
-        std::async(std::launch::async, [] { (void)FcInit(); });
+    std::future<void> fontsConfigured = std::async(std::launch::async, [] { (void)FcInit(); });
     {
         const StartWatch watch;
         app_ = std::make_unique<QApplication>(toolkitArgc_, toolkitArgv_.data());

@@ -82,13 +82,13 @@ private:
     int toolkitArgc_ = 1;
     std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
-    std::future<void> sessionBus_; // connecting on a thread, ready before the first show
+    std::future<void> sessionBus_;           // connecting on a thread, ready before the first show
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
     std::unique_ptr<XcbScreen> screen_;
     std::future<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
-    std::unique_ptr<Screen> waylandScreen_; // in a Wayland session, chosen at start
-    std::future<XcbConnection> placementConnection_; // being opened on a thread
+    std::unique_ptr<Screen> waylandScreen_;              // in a Wayland session, chosen at start
+    std::future<XcbConnection> placementConnection_;     // being opened on a thread
     std::unique_ptr<Placement> placement_;
     std::unique_ptr<QSocketNotifier> placementEvents_;
     std::unique_ptr<QTimer> placementLookAgain_;

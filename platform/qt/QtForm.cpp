@@ -247,7 +247,7 @@ void QtForm::frameExtentsChanged() {
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
     xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
-    if (framesItself() || frameReported_ || !windowManagerRuns(c, window)) return;
+    if (framesItself() || frameReported_ || !managed()) return;
     std::vector<QtForm*> forms{this};
     std::vector<std::uint32_t> windows{window};
     for (QtForm* other : engine_.forms())
@@ -258,6 +258,12 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
     const auto reported = awaitFrameExtents(c, windows, bound);
     for (std::size_t i = 0; i < forms.size(); ++i)
         if (reported[i]) forms[i]->frameLearned(*reported[i]);
+}
+
+bool QtForm::managed() {
+    if (!managed_)
+        managed_ = windowManagerRuns(engine_.connection(), std::uint32_t(window_->winId()));
+    return *managed_;
 }
 
 void QtForm::frameLearned(const FrameExtents& frame) {
@@ -325,6 +331,7 @@ void QtForm::Show(int modal) {
     // again, and no manager is asked to take it back and let it go in a loop.
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
     if (!shown_) {
+        managed_.reset(); // asked again for each first show: a manager may have come or gone
         learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
         // The forms shown before this one are on the screen, and in place, first: the lens
         // before the main window. This form's preparation ran while their maps were in flight.
@@ -348,9 +355,11 @@ void QtForm::Show(int modal) {
     // asked for once more comes after it and tells the true one, before Show returns.
     const bool placedAgain = maps && shown_ && place && framesItself();
     const auto id = std::uint32_t(window_->winId());
-    if (placedAgain || (!shown_ && windowManagerRuns(engine_.connection(), id)))
-        engine_.placement().follow(id, kFrameAfterMap);
+    if (placedAgain || !shown_) engine_.placement().follow(id, kFrameAfterMap);
     window_->show();
+    // Whether a manager runs is asked while the map is in flight; without one the window is
+    // where it was put.
+    if (!shown_ && !managed()) engine_.placement().forget(id);
     if (placedAgain) {
         engine_.placement().placeOnceMapped(id, {place->x(), place->y()});
         engine_.placement().await(id);
