@@ -113,12 +113,15 @@ QtEngine::QtEngine(int& argc, char** argv)
     fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
     root_ = rootWindow(connection_, x11->display());
-    // The connection the forms' maps and moves are heard on is opened while the forms are built.
+    // The connection the forms' maps and moves are heard on is opened while the forms are
+    // built, and asked there whether a manager runs, which the forms' first shows need.
     placementConnection_ =
-        std::async(std::launch::async, [display = displayNameOf(x11->display())] {
-            XcbConnection own(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr));
-            if (own && xcb_connection_has_error(own.get())) own.reset();
-            return own;
+        std::async(std::launch::async, [display = displayNameOf(x11->display()), root = root_] {
+            PlacementConnection made;
+            made.own.reset(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr));
+            if (made.own && xcb_connection_has_error(made.own.get())) made.own.reset();
+            if (made.own) made.managerRuns = platform::qt::windowManagerRuns(made.own.get(), root);
+            return made;
         });
     eventWatcher_ =
         std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
@@ -133,7 +136,9 @@ QtEngine::~QtEngine() {
 
 Placement& QtEngine::placement() {
     if (placement_) return *placement_;
-    placement_ = std::make_unique<Placement>(connection_, placementConnection_.get());
+    PlacementConnection made = placementConnection_.get();
+    managerRunsAtStart_ = made.managerRuns;
+    placement_ = std::make_unique<Placement>(connection_, std::move(made.own));
     if (placement_->descriptor() >= 0) {
         placementEvents_ =
             std::make_unique<QSocketNotifier>(placement_->descriptor(), QSocketNotifier::Read);
@@ -145,6 +150,12 @@ Placement& QtEngine::placement() {
     QObject::connect(placementLookAgain_.get(), &QTimer::timeout,
                      [this] { takePlacementEvents(); });
     return *placement_;
+}
+
+bool QtEngine::windowManagerRuns(std::uint32_t window) {
+    placement(); // the answer at start comes with the connection
+    if (!looping_ && managerRunsAtStart_) return *managerRunsAtStart_;
+    return platform::qt::windowManagerRuns(connection_, window);
 }
 
 void QtEngine::placementsFollowed() {
@@ -193,6 +204,7 @@ int QtEngine::run(Form& startup) {
     startup_ = &startup;
     startup.Show();
     if (gate_.ended()) return 0;
+    looping_ = true;
     return QApplication::exec();
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     void forget(QtForm* form);
     // Follows the forms' windows to their places after their maps (see Placement).
     Placement& placement();
+    // Whether a window manager runs: for the forms shown at start, the answer found while they
+    // were built; for any form shown later, asked anew (a manager may have come or gone).
+    bool windowManagerRuns(std::uint32_t window);
     // Some window's place is being followed: the event loop goes on with it.
     void placementsFollowed();
 
@@ -88,7 +92,13 @@ private:
     std::unique_ptr<XcbScreen> screen_;
     std::future<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
     std::unique_ptr<Screen> waylandScreen_;              // in a Wayland session, chosen at start
-    std::future<XcbConnection> placementConnection_;     // being opened on a thread
+    struct PlacementConnection {
+        XcbConnection own;
+        std::optional<bool> managerRuns;
+    };
+    std::future<PlacementConnection> placementConnection_; // being opened on a thread
+    std::optional<bool> managerRunsAtStart_;
+    bool looping_ = false; // the start is over: the event loop runs
     std::unique_ptr<Placement> placement_;
     std::unique_ptr<QSocketNotifier> placementEvents_;
     std::unique_ptr<QTimer> placementLookAgain_;

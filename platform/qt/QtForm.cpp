@@ -261,8 +261,7 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
 }
 
 bool QtForm::managed() {
-    if (!managed_)
-        managed_ = windowManagerRuns(engine_.connection(), std::uint32_t(window_->winId()));
+    if (!managed_) managed_ = engine_.windowManagerRuns(std::uint32_t(window_->winId()));
     return *managed_;
 }
 
