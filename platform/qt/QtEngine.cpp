@@ -112,6 +112,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     // Japanese captions, so no fallback font has to be looked for and loaded
     fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
+    hintAtoms_ = internHintAtoms(connection_);
     root_ = rootWindow(connection_, x11->display());
     // The connection the forms' maps and moves are heard on is opened while the forms are
     // built, and asked there whether a manager runs, which the forms' first shows need.
@@ -120,11 +121,13 @@ QtEngine::QtEngine(int& argc, char** argv)
             PlacementConnection made;
             made.own.reset(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr));
             if (made.own && xcb_connection_has_error(made.own.get())) made.own.reset();
-            if (made.own) made.managerRuns = platform::qt::windowManagerRuns(made.own.get(), root);
+            if (made.own)
+                made.managerRuns = platform::qt::windowManagerRuns(
+                    made.own.get(), internHintAtoms(made.own.get()), root);
             return made;
         });
     eventWatcher_ =
-        std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
+        std::make_unique<XEventWatcher>(hintAtoms_.frameExtents, forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());
 }
 
@@ -155,7 +158,7 @@ Placement& QtEngine::placement() {
 bool QtEngine::windowManagerRuns(std::uint32_t window) {
     placement(); // the answer at start comes with the connection
     if (!looping_ && managerRunsAtStart_) return *managerRunsAtStart_;
-    return platform::qt::windowManagerRuns(connection_, window);
+    return platform::qt::windowManagerRuns(connection_, hintAtoms_, window);
 }
 
 void QtEngine::placementsFollowed() {

@@ -4,6 +4,7 @@
 #include "platform/EventGate.h"
 #include "platform/SleepingTimers.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/X11Hints.h"
 #include "platform/qt/X11Placement.h"
 
 #include <QAbstractNativeEventFilter>
@@ -62,6 +63,7 @@ public:
     EventGate& gate() { return gate_; }
     SleepingTimers& sleepingTimers() { return timers_; }
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
+    [[nodiscard]] const HintAtoms& atoms() const { return hintAtoms_; }
     void registerForm(QtForm* form) { forms_.push_back(form); }
     // Disables every form but the modal one, for as long as it is open; returns those held.
     std::vector<QtForm*> holdAllBut(const QtForm* modal);
@@ -89,6 +91,7 @@ private:
     std::future<void> sessionBus_;           // connecting on a thread, ready before the first show
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
+    HintAtoms hintAtoms_;
     std::unique_ptr<XcbScreen> screen_;
     std::future<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
     std::unique_ptr<Screen> waylandScreen_;              // in a Wayland session, chosen at start

@@ -219,7 +219,8 @@ QRect QtForm::outer() const {
     if (frameDirty_ && !framesItself()) {
         auto* self = const_cast<QtForm*>(this);
         self->frameDirty_ = false;
-        if (auto reported = frameExtents(engine_.connection(), std::uint32_t(window.winId()))) {
+        if (auto reported = frameExtents(engine_.connection(), engine_.atoms(),
+                                         std::uint32_t(window.winId()))) {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
@@ -255,7 +256,7 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
             forms.push_back(other);
             windows.push_back(std::uint32_t(other->window_->winId()));
         }
-    const auto reported = awaitFrameExtents(c, windows, bound);
+    const auto reported = awaitFrameExtents(c, engine_.atoms(), windows, bound);
     for (std::size_t i = 0; i < forms.size(); ++i)
         if (reported[i]) forms[i]->frameLearned(*reported[i]);
 }
@@ -310,9 +311,10 @@ int QtForm::WindowState() const {
 
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
-    setWindowManagerHints(engine_.connection(), window, design_);
+    setWindowManagerHints(engine_.connection(), engine_.atoms(), window, design_);
     if (!framesItself()) {
-        requestFrameExtents(engine_.connection(), window); // answered while the form loads
+        // answered while the form loads
+        requestFrameExtents(engine_.connection(), engine_.atoms(), window);
         frameAsked_ = true;
     }
     loaded_ = true;
@@ -420,13 +422,15 @@ void QtForm::runModal() {
 void QtForm::hold() {
     if (!window_ || !window_->isVisible() || (window_->windowState() & Qt::WindowMinimized)) return;
     heldClient_ = window_->geometry();
-    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, true);
+    setDisabled(engine_.connection(), engine_.atoms(), std::uint32_t(window_->winId()), design_,
+                true);
 }
 
 void QtForm::release() {
     if (!heldClient_) return;
     heldClient_.reset();
-    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, false);
+    setDisabled(engine_.connection(), engine_.atoms(), std::uint32_t(window_->winId()), design_,
+                false);
 }
 
 // Undone from the event loop, once Qt has taken in what the manager did.
