@@ -140,7 +140,7 @@ void QtForm::buildControls(QWidget* client) {
                     QObject::connect(&t.timer(), &QTimer::timeout, window_.get(),
                                      [&t] { t.fired(); });
                 } else if constexpr (std::is_same_v<T, PictureBoxDesign>) {
-                    pictures_.push_back(std::make_unique<QtPictureBox>(c, client));
+                    pictures_.push_back(std::make_unique<QtPictureBox>(c, client, frames_));
                     if (c.onTop) onTop.push_back(pictures_.back().get());
                 } else if constexpr (std::is_same_v<T, ImageDesign>) {
                     auto* image = new QLabel(client);
@@ -230,6 +230,8 @@ QRect QtForm::outer() const {
         client = *heldClient_;
     else if (hiddenClient_ && !window.isVisible())
         client = *hiddenClient_;
+    else if (drawnPlace_)
+        client.moveTopLeft(*drawnPlace_);
     return client.adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
 }
 
@@ -312,6 +314,8 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), engine_.atoms(), window, design_);
+    frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
+    frames_.whenDrawn([this] { drawnPlace_ = framePlace_; });
     if (!framesItself()) {
         // answered while the form loads
         requestFrameExtents(engine_.connection(), engine_.atoms(), window);
@@ -358,6 +362,7 @@ void QtForm::Show(int modal) {
     const auto id = std::uint32_t(window_->winId());
     if (placedAgain || !shown_) engine_.placement().follow(id, kFrameAfterMap);
     window_->show();
+    presentPlace();
     // Whether a manager runs is asked while the map is in flight; without one the window is
     // where it was put.
     if (!shown_ && !managed()) engine_.placement().forget(id);
@@ -481,7 +486,12 @@ bool QtForm::Visible() const {
     return window_ && window_->isVisible();
 }
 
+// Every capture shows the lens: a form already mapped in its normal state has nothing to change,
+// so that tick does no more than look.
 void QtForm::setVisible(bool visible) {
+    if (visible && shown_ && loaded_ && window_->isVisible() &&
+        !(window_->windowState() & Qt::WindowMinimized))
+        return;
     if (visible)
         Show();
     else
@@ -535,8 +545,17 @@ void QtForm::undoWhatTheDesignForbids() {
         Qt::QueuedConnection);
 }
 
+// A frame of its own tells the compositor the window's new place, and the screen shows it
+// there once that frame is drawn.
+void QtForm::presentPlace() {
+    if (!frames_.paced() || !window_->isVisible() || window_->geometry().topLeft() == framePlace_)
+        return;
+    frames_.present([this] { framePlace_ = window_->geometry().topLeft(); });
+}
+
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
+    presentPlace();
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
     undoWhatTheDesignForbids();
     const QSize size = outer().size();

@@ -10,10 +10,25 @@ namespace platform::qt {
 
 namespace {
 
+// How long a manager may take to take in a mapped window before it is asked again; on a
+// loaded machine they answer within a few tens of milliseconds.
+constexpr std::chrono::milliseconds kMapAnswer{200};
+
 bool viewable(xcb_connection_t* c, xcb_window_t w) {
     XcbPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// A manager marks every window it takes in with WM_STATE, also one it keeps off the screen.
+bool takenIn(xcb_connection_t* c, xcb_window_t w) {
+    const char name[] = "WM_STATE";
+    XcbPtr<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+    XcbPtr<xcb_get_property_reply_t> state(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr));
+    return state && state->type != XCB_ATOM_NONE;
 }
 
 // A window becomes viewable when the last of its ancestors maps, which may be a frame the
@@ -55,7 +70,8 @@ void Placement::follow(std::uint32_t window, std::chrono::milliseconds bound) {
     // The toolkit made the window on its own connection: that must reach the server first.
     xcb_flush(toolkit_);
     if (own_) listen(own_.get(), window, true);
-    windows_.push_back({window, Clock::now() + bound, std::nullopt, false, false});
+    const auto now = Clock::now();
+    windows_.push_back({window, now + bound, now, std::nullopt, false, false});
 }
 
 void Placement::placeOnceMapped(std::uint32_t window, RootPoint place) {
@@ -80,7 +96,10 @@ bool Placement::following(std::uint32_t window) const {
 bool Placement::advance(Followed& f) {
     if (Clock::now() >= f.deadline) return true;
     xcb_connection_t* c = asking();
-    if (!f.mapped && !(f.mapped = viewable(c, f.window))) return false;
+    if (!f.mapped && !(f.mapped = viewable(c, f.window))) {
+        mapAgainIfIgnored(f);
+        return false;
+    }
     if (!f.place) return false;
     if (!f.asked) {
         // The toolkit gives its windows static gravity, so the manager reads this as the
@@ -91,6 +110,17 @@ bool Placement::advance(Followed& f) {
         f.asked = true;
     }
     return rootOrigin(c, f.window) == f.place;
+}
+
+// kwin, on a busy machine, now and then takes no notice of a map request: the window would stay
+// unmapped for good, and a second request is carried out at once. A window no manager has taken
+// in is therefore asked for again; one it keeps unmapped on purpose it has marked.
+void Placement::mapAgainIfIgnored(Followed& f) {
+    const auto now = Clock::now();
+    if (now - f.mapAsked < kMapAnswer || takenIn(asking(), f.window)) return;
+    xcb_map_window(toolkit_, f.window);
+    xcb_flush(toolkit_);
+    f.mapAsked = now;
 }
 
 void Placement::advanceAll() {

@@ -31,6 +31,9 @@ std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t 
 // window moves. The answer to a request made after the map comes after those stale
 // reports, so the toolkit ends up knowing the true place. Where a manager's policy keeps
 // the window elsewhere the window is let go at its bound and stays where the manager put it.
+// A window that no manager has taken in a while after its map is mapped again: kwin, on a
+// busy machine, now and then takes no notice of a map request, and the window would stay
+// off the screen for good.
 //
 // The windows' map and configure events arrive on a connection of the program's own (the
 // toolkit's reader takes every event of its connection), so a wait wakes when the manager
@@ -70,6 +73,7 @@ private:
     struct Followed {
         std::uint32_t window = 0;
         std::chrono::steady_clock::time_point deadline;
+        std::chrono::steady_clock::time_point mapAsked; // when the window was last asked to map
         std::optional<RootPoint> place; // known once the form has said where it opens
         bool mapped = false;
         bool asked = false; // the place was asked for after the map
@@ -78,6 +82,7 @@ private:
 
     [[nodiscard]] xcb_connection_t* asking() const;
     bool advance(Followed& f); // true once the window is in place or past its bound
+    void mapAgainIfIgnored(Followed& f);
     void advanceAll();
     void letGo(std::uint32_t window);
     bool drainEvents();

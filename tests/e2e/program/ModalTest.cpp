@@ -115,6 +115,7 @@ TEST(AfterTheAboutBox, TheLensMovesByItsCaptionAgain) {
     keyboard.choose("h", "a");
     const auto about = waitForClient(q.x(), "バージョン情報");
     ASSERT_TRUE(about && waitUntil([&] { return isViewable(q.x(), *about); }, kPatience));
+    syncWindowManager(q.session); // kwin maps the box a moment before it is in its place
     const Rect box = clientRect(q.x(), *about);
     click(q.session, {box.x + 88 + 48, box.y + 112 + 12}); // 了解
     ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), *about); }, kPatience));
