@@ -190,6 +190,9 @@ void QtEngine::startScreenReader() {
 }
 
 Screen& QtEngine::screen() {
+    // The screen is read once the forms are where the manager was asked to put them: the main
+    // window still at a manager's own first place may lie over the block.
+    if (placement_) placement_->awaitAll();
     if (waylandScreen_) return *waylandScreen_;
     if (!screen_) {
         if (!screenMade_.valid()) startScreenReader(); // a reader that failed is made again

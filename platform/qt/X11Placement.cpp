@@ -71,12 +71,15 @@ void Placement::follow(std::uint32_t window, std::chrono::milliseconds bound) {
     xcb_flush(toolkit_);
     if (own_) listen(own_.get(), window, true);
     const auto now = Clock::now();
-    windows_.push_back({window, now + bound, now, std::nullopt, false, false});
+    windows_.push_back({window, bound, now + bound, now, std::nullopt, false, false});
 }
 
 void Placement::placeOnceMapped(std::uint32_t window, RootPoint place) {
     for (Followed& f : windows_)
-        if (f.window == window) f.place = place;
+        if (f.window == window) {
+            f.place = place;
+            f.deadline = Clock::now() + f.bound; // the bound counts from the request
+        }
 }
 
 void Placement::forget(std::uint32_t window) {

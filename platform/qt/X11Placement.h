@@ -50,7 +50,7 @@ public:
     // Before the window's map request: its map and moves are heard from now on.
     void follow(std::uint32_t window, std::chrono::milliseconds bound);
     // Once the followed window is mapped, its client area is asked for at `place` once more;
-    // it is followed until it is there or its bound has passed.
+    // it is followed until it is there or its bound, counted anew from now, has passed.
     void placeOnceMapped(std::uint32_t window, RootPoint place);
     // The window is no longer followed (it was hidden, say).
     void forget(std::uint32_t window);
@@ -72,6 +72,7 @@ public:
 private:
     struct Followed {
         std::uint32_t window = 0;
+        std::chrono::milliseconds bound{0};
         std::chrono::steady_clock::time_point deadline;
         std::chrono::steady_clock::time_point mapAsked; // when the window was last asked to map
         std::optional<RootPoint> place; // known once the form has said where it opens
