@@ -8,6 +8,7 @@
 #include "platform/qt/ToolWindowFrame.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/X11Placement.h"
+#include "platform/qt/X11ScreenShows.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -53,6 +54,12 @@ constexpr std::chrono::milliseconds kFrameAfterMap{1000};
 // How often, and how many times, a disabled form asks its place back that a manager refused.
 constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
 constexpr int kHeldPlaceTries = 40;
+// How long the handlers wait, at most, for a manager to carry out an undo.
+constexpr std::chrono::milliseconds kUndoBound{500};
+// How often, and how long at most, the screen is looked at for a lens moved under a compositor
+// that reports no frames: such compositors draw within a refresh or two.
+constexpr std::chrono::milliseconds kPlaceShownPoll{2};
+constexpr std::chrono::milliseconds kPlaceShownBound{100};
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -76,6 +83,8 @@ QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), en
             dialogs_.emplace_back(d->name, std::make_unique<QtCommonDialog>());
     }
     engine_.registerForm(this);
+    placeCheck_.setInterval(kPlaceShownPoll);
+    QObject::connect(&placeCheck_, &QTimer::timeout, &placeCheck_, [this] { checkPlaceShown(); });
 }
 
 FormWindow& QtForm::built() const {
@@ -213,7 +222,9 @@ void QtForm::placeClientArea() {
 // The client area and the frame the manager reported, read by this program itself: Qt learns a
 // frame only after the window maps and the manager configures it, so its own frame geometry is
 // the bare client area for the first captures. A form that frames itself is its own outer
-// rectangle: the manager adds nothing, though some report a frame it would have drawn.
+// rectangle, and some managers report a frame they would have drawn; so its frame is what a
+// manager that frames it anyway really puts around it, measured while it is mapped (a window
+// let go sits on the root, which is no change of the frame the user sees next time).
 QRect QtForm::outer() const {
     const FormWindow& window = built();
     if (frameDirty_ && !framesItself()) {
@@ -224,6 +235,10 @@ QRect QtForm::outer() const {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
+    } else if (frameDirty_ && shown_ && window.isVisible()) {
+        auto* self = const_cast<QtForm*>(this);
+        self->frameDirty_ = false;
+        self->frame_ = drawnFrame(engine_.connection(), std::uint32_t(window.winId()));
     }
     QRect client = window.geometry();
     if (heldClient_)
@@ -238,7 +253,7 @@ QRect QtForm::outer() const {
 // Once a frame is known, a hidden window's report is not its frame: managers clear it as they
 // let the window go. Before that it is the late answer to the request made before the map.
 void QtForm::frameExtentsChanged() {
-    if (framesItself() || (frameReported_ && !window_->isVisible())) return;
+    if ((framesItself() || frameReported_) && !window_->isVisible()) return;
     frameDirty_ = true;
     sizeOrStateMayHaveChanged();
 }
@@ -307,7 +322,10 @@ int QtForm::WindowState() const {
         return vbNormal; // a disabled form stays as it was; what a manager did is undone
     const Qt::WindowStates s = built().windowState();
     if (s & Qt::WindowMinimized) return vbMinimized;
-    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vbMaximized;
+    // a window without a maximise button that a manager maximised anyway is being put back,
+    // which is no change the handlers see (the lens's guard would hide the lens meanwhile)
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return design_.maxButton ? vbMaximized : vbNormal;
     return vbNormal;
 }
 
@@ -315,7 +333,9 @@ void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), engine_.atoms(), window, design_);
     frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
-    frames_.whenDrawn([this] { drawnPlace_ = framePlace_; });
+    frames_.whenDrawn([this] { placeShown(framePlace_); });
+    compositor_ =
+        !frames_.paced() && framesItself() && compositorRuns(engine_.connection(), window);
     if (!framesItself()) {
         // answered while the form loads
         requestFrameExtents(engine_.connection(), engine_.atoms(), window);
@@ -341,6 +361,8 @@ void QtForm::Show(int modal) {
         // The forms shown before this one are on the screen, and in place, first: the lens
         // before the main window. This form's preparation ran while their maps were in flight.
         engine_.placement().awaitAll();
+        for (QtForm* other : engine_.forms()) // placed now: framed anew, if the manager frames it
+            if (other != this && other->shown_ && other->framesItself()) other->frameDirty_ = true;
     }
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
@@ -369,6 +391,7 @@ void QtForm::Show(int modal) {
     if (placedAgain) {
         engine_.placement().placeOnceMapped(id, {place->x(), place->y()});
         engine_.placement().await(id);
+        frameDirty_ = true; // framed anew, if the manager frames it
     }
     // Shown without an owner, as the design says, so no manager minimises it with the main
     // window; its guard hides it then. The toolkit names an owner as it maps the window, so
@@ -379,7 +402,7 @@ void QtForm::Show(int modal) {
         shown_ = true;
         learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
         settlePlace();
-        sizeOrStateMayHaveChanged();
+        deliverSizeOrState();
     }
     if (modal == 1) runModal();
 }
@@ -403,6 +426,7 @@ void QtForm::settlePlace() {
     const QPoint client = window_->geometry().topLeft();
     engine_.placement().placeOnceMapped(window, {client.x(), client.y()});
     engine_.placementsFollowed();
+    if (framesItself()) frameDirty_ = true; // in a frame once mapped, if the manager adds one
 }
 
 void QtForm::awaitPlace() const {
@@ -486,12 +510,12 @@ bool QtForm::Visible() const {
     return window_ && window_->isVisible();
 }
 
-// Every capture shows the lens: a form already mapped in its normal state has nothing to change,
-// so that tick does no more than look.
+// Every capture shows the lens: a form already mapped in its normal state has nothing to change
+// but, where frames are paced, the place its next frame tells the compositor.
 void QtForm::setVisible(bool visible) {
     if (visible && shown_ && loaded_ && window_->isVisible() &&
         !(window_->windowState() & Qt::WindowMinimized))
-        return;
+        return presentPlace();
     if (visible)
         Show();
     else
@@ -525,14 +549,16 @@ bool QtForm::closeRequested() {
 
 // What the design forbids stays forbidden where a manager ignores the hints: some maximise a
 // window without a maximise button (a double-click on the caption), some let another client
-// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in.
-void QtForm::undoWhatTheDesignForbids() {
+// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in;
+// the handlers never see it, so a layout made for a size the window never keeps does not
+// leave the view without its picture.
+bool QtForm::undoWhatTheDesignForbids() {
     const Qt::WindowStates s = window_->windowState();
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const bool fixed = window_->minimumSize() == window_->maximumSize();
     const bool resized =
         fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
-    if (!(maximised && !design_.maxButton) && !resized) return;
+    if (!(maximised && !design_.maxButton) && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),
         [this, maximised] {
@@ -543,24 +569,79 @@ void QtForm::undoWhatTheDesignForbids() {
                 window_->resize(window_->minimumSize());
         },
         Qt::QueuedConnection);
+    // a manager that refuses the undo leaves the window where it is once the bound has passed
+    if (!undoing_)
+        QTimer::singleShot(kUndoBound, window_.get(), [this] {
+            undoing_ = false;
+            sizeOrStateMayHaveChanged();
+        });
+    undoing_ = true;
+    return true;
 }
 
-// A frame of its own tells the compositor the window's new place, and the screen shows it
-// there once that frame is drawn.
+// Under a compositor a moved window is where the screen shows it. Where the compositor draws
+// frames on request, a frame of the window's own tells it the new place and the screen shows
+// it there once that frame is drawn; elsewhere the screen is looked at until it shows the lens
+// (whose pixels the program knows are opaque and on top) at its new place.
 void QtForm::presentPlace() {
-    if (!frames_.paced() || !window_->isVisible() || window_->geometry().topLeft() == framePlace_)
+    if (!window_->isVisible()) return;
+    const QPoint place = window_->geometry().topLeft();
+    if (frames_.paced()) {
+        if (place != framePlace_)
+            frames_.present([this] { framePlace_ = window_->geometry().topLeft(); });
         return;
-    frames_.present([this] { framePlace_ = window_->geometry().topLeft(); });
+    }
+    if (!compositor_ || place == drawnPlace_ || placeCheck_.isActive()) return;
+    placeCheckEnds_ = std::chrono::steady_clock::now() + kPlaceShownBound;
+    placeCheck_.start();
 }
 
+void QtForm::checkPlaceShown() {
+    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()));
+    if (!shown && std::chrono::steady_clock::now() < placeCheckEnds_) return;
+    placeCheck_.stop();
+    placeShown(window_->geometry().topLeft());
+}
+
+// The form's new place is news to the timers that sleep while nothing changes (no X event
+// need come with it).
+void QtForm::placeShown(QPoint place) {
+    if (place == drawnPlace_) return;
+    drawnPlace_ = place;
+    engine_.gate().activity.changed();
+}
+
+// A manager tells a change in several events (fvwm and xfwm4 the full screen's size before its
+// state, then the frame it takes away, and the steps back once the program undoes it): those
+// that come together are taken in at once, and while an undo is under way the steps back are no
+// change either. Were each step delivered, the layouts for sizes the window never keeps would
+// wipe the view, and the change watcher, which never saw them, would not capture it again once
+// the window is back at its size.
 void QtForm::sizeOrStateMayHaveChanged() {
+    if (!shown_ || !loaded_) return;
+    presentPlace(); // at once: the compositor shows the new place with the next frame
+    if (settleQueued_) return;
+    settleQueued_ = true;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            settleQueued_ = false;
+            deliverSizeOrState();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtForm::deliverSizeOrState() {
     if (!shown_ || !loaded_) return;
     presentPlace();
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
-    undoWhatTheDesignForbids();
+    if (undoWhatTheDesignForbids()) return;
     const QSize size = outer().size();
     const int state = WindowState();
-    if (size == lastSize_ && state == lastState_) return;
+    const bool unchanged = size == lastSize_ && state == lastState_;
+    if (undoing_ && !unchanged) return;
+    undoing_ = false;
+    if (unchanged) return;
     lastSize_ = size;
     lastState_ = state;
     engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);

@@ -8,6 +8,7 @@
 #include "platform/qt/X11Hints.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -64,8 +65,9 @@ public:
     [[nodiscard]] QMainWindow& window() { return built(); }
     // Whether the window exists yet: an X event can only be about a window that does.
     [[nodiscard]] bool hasWindow() const { return window_ != nullptr; }
-    // Delivers Form_Resize when the outer size or the state differs from the last one
-    // delivered; the window manager's frame arriving counts as a change of size.
+    // Delivers Form_Resize, once the events that came with this one are taken in, when the
+    // outer size or the state differs from the last one delivered; the window manager's frame
+    // arriving counts as a change of size.
     void sizeOrStateMayHaveChanged();
     // The window asks to close: a form without a control box refuses.
     bool closeRequested();
@@ -92,6 +94,8 @@ private:
     void buildMenus();
     void placeClientArea();
     void presentPlace();
+    void checkPlaceShown();
+    void placeShown(QPoint place);
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
@@ -100,7 +104,8 @@ private:
     void centreOnScreen();
     void settlePlace();
     void awaitPlace() const;
-    void undoWhatTheDesignForbids();
+    bool undoWhatTheDesignForbids(); // whether it undoes something
+    void deliverSizeOrState();
     void keepHeld();
     void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
@@ -124,8 +129,15 @@ private:
     FramePacer frames_;
     QPoint framePlace_;                // the client area's top-left as the last frame put it
     std::optional<QPoint> drawnPlace_; // as the screen shows it
+    // Under a compositor that reports no frames, the screen is looked at until it shows the lens
+    // where it is, within a bound.
+    bool compositor_ = false;
+    QTimer placeCheck_;
+    std::chrono::steady_clock::time_point placeCheckEnds_;
     bool loaded_ = false;
     bool shown_ = false;
+    bool settleQueued_ = false; // a look at the size and state is due once the events are in
+    bool undoing_ = false;      // the manager is asked to undo what the design forbids
     QSize lastSize_;
     int lastState_ = -1;
     QEventLoop* modalLoop_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/qt/X11Hints.h"
 #include "platform/qt/XcbPtr.h"
 
 #include <chrono>
@@ -19,6 +20,11 @@ struct RootPoint {
     friend bool operator==(const RootPoint&, const RootPoint&) = default;
 };
 std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window);
+
+// The frame a manager has put around a window that draws its own, read from the window it
+// holds it in: fvwm frames every window whatever its hints ask, unless its user tells it to
+// honour them. None where the window sits straight on the root or in a frame of its own size.
+FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window);
 
 // Follows the forms' windows from their map until the manager has put each where the program
 // asks, once more, after the map.
