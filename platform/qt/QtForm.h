@@ -95,6 +95,8 @@ private:
     void centreOnScreen();
     void settlePlace();
     void undoWhatTheDesignForbids();
+    // Out of a minimised, maximised or full-screen state, shown again.
+    void backToNormalState();
     void keepHeld();
     void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
