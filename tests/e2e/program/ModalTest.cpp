@@ -68,13 +68,10 @@ Seen seen(const RunningQuorvel& q, xcb_window_t w) {
 
 } // namespace
 
-// While the about box is open the other windows are disabled, as the forms engine does it:
-// whatever the manager offers, neither the lens nor the main window moves, changes size or
-// minimises, and both are as they were while the box is still open.
-class WhileTheAboutBoxIsOpen : public ::testing::TestWithParam<ManagerAction> {
+// The about box opened from the menu, with the windows behind it where they were put.
+class AboutBoxOpen {
 protected:
-    void SetUp() override {
-        SKIP_WHERE_THE_MANAGER_DIFFERS();
+    void open() {
         ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), q.lens); }, kPatience));
         syncWindowManager(q.session);
         keyboard.choose("h", "a");
@@ -84,9 +81,27 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), about); }, kPatience));
         syncWindowManager(q.session);
     }
+    // Its button, as a person clicks it; the program handles it after everything sent before.
+    void closeWithItsButton() {
+        const Rect box = clientRect(q.x(), about);
+        click(q.session, {box.x + 88 + 48, box.y + 112 + 12}); // 了解
+        ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), about); }, kPatience));
+    }
     RunningQuorvel q;
     MenuKeyboard keyboard{q};
     xcb_window_t about = 0;
+};
+
+// While the about box is open the other windows are disabled, as the forms engine does it:
+// whatever the manager offers, neither the lens nor the main window moves, changes size or
+// minimises, and both are as they were while the box is still open.
+class WhileTheAboutBoxIsOpen : public AboutBoxOpen,
+                               public ::testing::TestWithParam<ManagerAction> {
+protected:
+    void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
+        open();
+    }
 };
 
 TEST_P(WhileTheAboutBoxIsOpen, NeitherWindowBehindItChanges) {
@@ -107,19 +122,159 @@ INSTANTIATE_TEST_SUITE_P(Managers, WhileTheAboutBoxIsOpen, ::testing::ValuesIn(a
                          [](const auto& param) { return param.param.name; });
 
 // Once the box has closed, the windows are the user's again: the lens follows its caption.
-TEST(AfterTheAboutBox, TheLensMovesByItsCaptionAgain) {
+class AfterTheAboutBox : public AboutBoxOpen, public ::testing::Test {};
+
+TEST_F(AfterTheAboutBox, TheLensMovesByItsCaptionAgain) {
     SKIP_WHERE_THE_MANAGER_DIFFERS();
-    RunningQuorvel q;
-    MenuKeyboard keyboard{q};
-    ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), q.lens); }, kPatience));
-    keyboard.choose("h", "a");
-    const auto about = waitForClient(q.x(), "バージョン情報");
-    ASSERT_TRUE(about && waitUntil([&] { return isViewable(q.x(), *about); }, kPatience));
-    const Rect box = clientRect(q.x(), *about);
-    click(q.session, {box.x + 88 + 48, box.y + 112 + 12}); // 了解
-    ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), *about); }, kPatience));
+    open();
+    closeWithItsButton();
     const Rect before = q.lensFrame();
     dragCaption(q, q.lens, {150, 120});
     EXPECT_TRUE(waitUntil([&] { return q.lensFrame().x > before.x + 100; }, kPatience))
         << "the lens stayed at " << q.lensFrame() << " after its caption was dragged";
 }
+
+namespace {
+
+// What a manager's own keys do to the window that has the focus.
+enum class Deed { Move, Resize, Minimise, Maximise, Close };
+
+// A manager's default keys for each deed, pressed one after the other; none where it binds
+// none. A move or resize by keys steps the window with the arrow keys and ends with Return.
+struct Bindings {
+    std::string manager;
+    std::vector<std::string> move, resize, minimise, maximise, close;
+};
+
+std::vector<std::string> steppedBy(std::vector<std::string> start) {
+    for (int i = 0; i < 8; ++i) {
+        start.push_back("Right");
+        start.push_back("Down");
+    }
+    start.push_back("Return");
+    return start;
+}
+
+// From each manager's shipped settings: xfwm4's and marco's keyboard shortcuts, GNOME's window
+// keybindings (metacity, mutter), icewm's preferences, fluxbox's keys file; openbox binds Alt+F4
+// and its window menu (Alt+space), whose entries are chosen by their access keys.
+const std::vector<Bindings>& bindings() {
+    static const std::vector<std::string> f7 = steppedBy({"alt+F7"}), f8 = steppedBy({"alt+F8"});
+    static const std::vector<Bindings> all{
+        {"openbox", steppedBy({"alt+space", "m"}), steppedBy({"alt+space", "z"}),
+         {"alt+space", "n"}, {"alt+space", "x"}, {"alt+F4"}},
+        {"xfwm4", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
+        {"xfwm4-compositor", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
+        {"marco", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
+        {"metacity", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}},
+        {"mutter", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}},
+        {"icewm", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
+        {"fluxbox", {}, {}, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
+    };
+    return all;
+}
+
+std::vector<std::string> keysFor(const std::string& manager, Deed deed) {
+    for (const Bindings& b : bindings()) {
+        if (b.manager != manager) continue;
+        switch (deed) {
+        case Deed::Move: return b.move;
+        case Deed::Resize: return b.resize;
+        case Deed::Minimise: return b.minimise;
+        case Deed::Maximise: return b.maximise;
+        case Deed::Close: return b.close;
+        }
+    }
+    return {};
+}
+
+enum class Target { MainWindow, Lens, AboutBox };
+
+struct KeyCase {
+    std::string name;
+    Target target;
+    Deed deed;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Each deed on each window behind the box; on the box itself what its design forbids (it has
+// neither a minimise nor a maximise button), since a manager may keep the focus on it.
+std::vector<KeyCase> keyCases() {
+    const std::vector<std::pair<std::string, Deed>> deeds{{"Move", Deed::Move},
+                                                          {"Resize", Deed::Resize},
+                                                          {"Minimise", Deed::Minimise},
+                                                          {"Maximise", Deed::Maximise},
+                                                          {"Close", Deed::Close}};
+    std::vector<KeyCase> cases;
+    for (const auto& [window, target] : std::vector<std::pair<std::string, Target>>{
+             {"TheMainWindow", Target::MainWindow}, {"TheLens", Target::Lens}})
+        for (const auto& [name, deed] : deeds)
+            cases.push_back({name + window, target, deed});
+    cases.push_back({"MinimiseTheAboutBox", Target::AboutBox, Deed::Minimise});
+    cases.push_back({"MaximiseTheAboutBox", Target::AboutBox, Deed::Maximise});
+    return cases;
+}
+
+} // namespace
+
+// A person's keyboard reaches the manager whatever the program disables: another client (or a
+// click) may hand the focus to a window behind the box, and the manager's own keys then act on
+// it. Neither window behind the box may change, nor may the program end, until the box is
+// closed; then both are there as before.
+class KeysWhileTheAboutBoxIsOpen : public AboutBoxOpen,
+                                   public ::testing::TestWithParam<KeyCase> {
+protected:
+    void SetUp() override {
+        SKIP_WHERE_THE_MANAGER_DIFFERS();
+        keys = keysFor(managerUnderTest().name, GetParam().deed);
+        if (keys.empty())
+            GTEST_SKIP() << managerUnderTest().name << " binds no key for this by default";
+        open();
+    }
+    std::vector<std::string> keys;
+};
+
+TEST_P(KeysWhileTheAboutBoxIsOpen, LeaveEveryWindowAsItsDesignAllows) {
+    const Target t = GetParam().target;
+    const xcb_window_t target = t == Target::Lens ? q.lens : t == Target::MainWindow ? q.main : about;
+    const Seen lens = seen(q, q.lens);
+    const Seen main = seen(q, q.main);
+    const Seen box = seen(q, about);
+    ASSERT_TRUE(lens.normal && main.normal && box.normal);
+    // as a click on it would, where the manager lets it take the focus at all
+    q.session.run({"xdotool", "windowactivate", std::to_string(target)});
+    q.session.run({"xdotool", "windowfocus", std::to_string(target)});
+    syncWindowManager(q.session);
+    SCOPED_TRACE("the keys went to " + q.session.run({"xdotool", "getwindowfocus"}).out +
+                 " (main window " + std::to_string(q.main) + ", lens " + std::to_string(q.lens) +
+                 ", about box " + std::to_string(about) + ")");
+    for (const std::string& combo : keys)
+        key(q.session, combo);
+    EXPECT_TRUE(waitUntil([&] { return seen(q, q.lens) == lens; }, kPatience))
+        << "the lens is at " << seen(q, q.lens).client << " instead of " << lens.client
+        << (seen(q, q.lens).normal ? "" : ", and it is not in its normal state");
+    EXPECT_TRUE(waitUntil([&] { return seen(q, q.main) == main; }, kPatience))
+        << "the main window is at " << seen(q, q.main).client << " instead of " << main.client
+        << (seen(q, q.main).normal ? "" : ", and it is not in its normal state");
+    // The box itself takes the keys where the manager or the toolkit hands the focus on to it:
+    // it may be moved, resized and closed, as a person would, but neither minimised nor
+    // maximised, having neither button.
+    if (GetParam().deed == Deed::Minimise || GetParam().deed == Deed::Maximise) {
+        EXPECT_TRUE(waitUntil([&] { return seen(q, about) == box; }, kPatience))
+            << "the about box is at " << seen(q, about).client << " instead of " << box.client
+            << (seen(q, about).normal ? "" : ", and it is not in its normal state");
+    }
+    if (isViewable(q.x(), about))
+        closeWithItsButton();
+    else
+        EXPECT_EQ(GetParam().deed, Deed::Close) << "the about box closed";
+    EXPECT_TRUE(isViewable(q.x(), q.main) && isViewable(q.x(), q.lens))
+        << "a window behind the box closed";
+    EXPECT_FALSE(q.process->waitExit(0ms)) << "the program ended: " << q.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, KeysWhileTheAboutBoxIsOpen, ::testing::ValuesIn(keyCases()),
+                         [](const auto& param) { return param.param.name; });
