@@ -3,6 +3,9 @@
 #include "harness/Windows.h"
 #include "harness/XSession.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +34,7 @@ struct Member {
     std::string command; // "(name)"
     std::string state;   // R, S, D, ...
     std::string cpuTime; // user+system ticks
+    int exitStatus = 0;  // as waitpid() will report it, once it has ended
 };
 
 std::vector<Member> membersOf(pid_t group) {
@@ -47,9 +51,12 @@ std::vector<Member> membersOf(pid_t group) {
         for (int i = 0; i < 8; ++i)
             fields >> skip;
         fields >> utime >> stime;
+        std::string last;
+        while (fields >> skip)
+            last = skip;
         const auto open = line.find('(');
         members.push_back({entry.path(), line.substr(open, line.rfind(')') + 1 - open), state,
-                           utime + "+" + stime});
+                           utime + "+" + stime, std::atoi(last.c_str())});
     }
     return members;
 }
@@ -72,7 +79,12 @@ std::string groupState(pid_t group) {
         std::string wchan;
         std::getline(std::ifstream(m.dir / "wchan"), wchan);
         state += " " + m.dir.filename().string() + " " + m.command + " " + m.state + " in " +
-                 wchan + ", " + m.cpuTime + " ticks;";
+                 wchan + ", " + m.cpuTime + " ticks";
+        if (m.state == "Z")
+            state += WIFSIGNALED(m.exitStatus)
+                         ? ", killed by signal " + std::to_string(WTERMSIG(m.exitStatus))
+                         : ", exited with " + std::to_string(WEXITSTATUS(m.exitStatus));
+        state += ";";
     }
     return state.empty() ? " none left" : state;
 }

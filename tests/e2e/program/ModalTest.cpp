@@ -2,6 +2,7 @@
 #include "RunningQuorvel.h"
 
 #include <functional>
+#include <sstream>
 
 using namespace quorvel::e2e;
 
@@ -61,12 +62,34 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
+// Its frame holds the whole client: not one shrunk mid-way through a manager's animation of an
+// iconify or its undoing (openbox), which leaves the client where it was but out of sight.
+bool wholeOnScreen(xcb_connection_t* c, xcb_window_t w) {
+    return isViewable(c, w) && frameRect(c, w).contains(clientRect(c, w));
+}
+
 Seen seen(const RunningQuorvel& q, xcb_window_t w) {
     const auto state = cardinalProperty(q.x(), w, "WM_STATE");
-    return {clientRect(q.x(), w), isViewable(q.x(), w) && !state.empty() && state[0] == 1};
+    return {clientRect(q.x(), w), wholeOnScreen(q.x(), w) && !state.empty() && state[0] == 1};
 }
 
 } // namespace
+
+// The override-redirect windows on screen (menus, a manager's own pop-ups), for a message.
+std::string popUpsOnScreen(xcb_connection_t* c) {
+    std::ostringstream shown;
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, rootOf(c)), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown << " " << children[i] << " at " << frameRect(c, children[i]);
+    }
+    return shown.str();
+}
 
 // The about box opened from the menu, with the windows behind it where they were put.
 class AboutBoxOpen {
@@ -83,9 +106,11 @@ protected:
     }
     // Its button, as a person clicks it; the program handles it after everything sent before.
     void closeWithItsButton() {
+        ASSERT_TRUE(waitUntil([&] { return wholeOnScreen(q.x(), about); }, kPatience));
         const Rect box = clientRect(q.x(), about);
         click(q.session, {box.x + 88 + 48, box.y + 112 + 12}); // 了解
-        ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), about); }, kPatience));
+        ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), about); }, kPatience))
+            << "its button did not close it; pop-ups on screen:" << popUpsOnScreen(q.x());
     }
     RunningQuorvel q;
     MenuKeyboard keyboard{q};
