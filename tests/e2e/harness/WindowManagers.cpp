@@ -157,16 +157,11 @@ std::vector<WindowManager> table() {
          {"fluxbox"},
          false,
          false,
-         Differences{
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              "fluxbox does not restore a minimised window that another client activates "
-              "(xdotool windowactivate fails), so the test cannot restore it as a person "
-              "would"},
-             {"Minimised.RestoringPutsTheLensBackWhereItWas",
-              "fluxbox does not restore a minimised window that another client activates "
-              "(xdotool windowactivate fails), so the test cannot restore it as a person "
-              "would"},
-         },
+         each({"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+               "Minimised.RestoringPutsTheLensBackWhereItWas"},
+              "fluxbox does not restore a minimised window that another client asks it to "
+              "activate (_NET_ACTIVE_WINDOW, as xdotool windowactivate sends it), so the test "
+              "cannot restore it as a person would"),
          {{".fluxbox/overlay", "background: none\n"}},
          SIGKILL},
         // fvwm leaves a frame-extents request for a window it does not manage unanswered. The

@@ -162,13 +162,16 @@ TEST_F(AfterTheAboutBox, TheLensMovesByItsCaptionAgain) {
 namespace {
 
 // What a manager's own keys do to the window that has the focus.
-enum class Deed { Move, Resize, Minimise, Maximise, Close };
+enum class Deed { Move, Resize, Minimise, Maximise, Close, DragWithTheModifier };
 
 // A manager's default keys for each deed, pressed one after the other; none where it binds
 // none. A move or resize by keys steps the window with the arrow keys and ends with Return.
+// Every one of them also moves the window under the pointer by a drag anywhere in it with a
+// modifier key held.
 struct Bindings {
     std::string manager;
     std::vector<std::string> move, resize, minimise, maximise, close;
+    std::string dragModifier = "alt";
 };
 
 std::vector<std::string> steppedBy(std::vector<std::string> start) {
@@ -191,8 +194,8 @@ const std::vector<Bindings>& bindings() {
         {"xfwm4", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"xfwm4-compositor", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"marco", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
-        {"metacity", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}},
-        {"mutter", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}},
+        {"metacity", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}, "super"},
+        {"mutter", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}, "super"},
         {"icewm", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"fluxbox", {}, {}, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
     };
@@ -203,6 +206,7 @@ std::vector<std::string> keysFor(const std::string& manager, Deed deed) {
     for (const Bindings& b : bindings()) {
         if (b.manager != manager) continue;
         switch (deed) {
+        case Deed::DragWithTheModifier: return {b.dragModifier};
         case Deed::Move: return b.move;
         case Deed::Resize: return b.resize;
         case Deed::Minimise: return b.minimise;
@@ -232,7 +236,9 @@ std::vector<KeyCase> keyCases() {
                                                           {"Resize", Deed::Resize},
                                                           {"Minimise", Deed::Minimise},
                                                           {"Maximise", Deed::Maximise},
-                                                          {"Close", Deed::Close}};
+                                                          {"Close", Deed::Close},
+                                                          {"ModifierDrag",
+                                                           Deed::DragWithTheModifier}};
     std::vector<KeyCase> cases;
     for (const auto& [window, target] : std::vector<std::pair<std::string, Target>>{
              {"TheMainWindow", Target::MainWindow}, {"TheLens", Target::Lens}})
@@ -276,8 +282,18 @@ TEST_P(KeysWhileTheAboutBoxIsOpen, LeaveEveryWindowAsItsDesignAllows) {
     SCOPED_TRACE("the keys went to " + q.session.run({"xdotool", "getwindowfocus"}).out +
                  " (main window " + std::to_string(q.main) + ", lens " + std::to_string(q.lens) +
                  ", about box " + std::to_string(about) + ")");
-    for (const std::string& combo : keys)
-        key(q.session, combo);
+    if (GetParam().deed == Deed::DragWithTheModifier) {
+        const Point from =
+            (target == q.lens ? q.lensClientArea() : clientRect(q.x(), target)).center();
+        const std::string modifier = keys.front();
+        ASSERT_TRUE(q.session.run({"xdotool", "keydown", modifier}).ok());
+        drag(q.session, from, {from.x + 150, from.y + 120});
+        ASSERT_TRUE(q.session.run({"xdotool", "keyup", modifier}).ok());
+        syncWindowManager(q.session);
+    } else {
+        for (const std::string& combo : keys)
+            key(q.session, combo);
+    }
     EXPECT_TRUE(waitUntil([&] { return seen(q, q.lens) == lens; }, kPatience))
         << "the lens is at " << seen(q, q.lens).client << " instead of " << lens.client
         << (seen(q, q.lens).normal ? "" : ", and it is not in its normal state");
