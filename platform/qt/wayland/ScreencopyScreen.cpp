@@ -21,26 +21,18 @@ std::unique_ptr<ScreencopyScreen> ScreencopyScreen::offered(
 
 ScreencopyScreen::ScreencopyScreen(std::uint32_t root, std::unique_ptr<ScreencopyClient> client,
                                    std::function<void(const WaylandFailure&)> fatal)
-    : root_(root), client_(std::move(client)), fatal_(std::move(fatal)) {}
+    : CompositorScreen(root, std::move(fatal)), client_(std::move(client)) {}
 
 ScreencopyScreen::~ScreencopyScreen() = default;
 
-void ScreencopyScreen::read(Rect area, PixelView target) {
-    // the message about a failure runs an event loop, in which a capture may come
-    if (broken_) throw Failure("the screen can no longer be read");
+void ScreencopyScreen::readFrames(Rect area, PixelView target) {
     try {
-        try {
-            client_->capture(area, target, kFrameBound);
-        } catch (const WaylandFailure& f) {
-            // an output unplugged while its region was being copied: the next
-            // capture knows the outputs as they are now
-            if (f.cause() != Cause::NoFrame) throw;
-            client_->capture(area, target, kFrameBound);
-        }
+        client_->capture(area, target, kFrameBound);
     } catch (const WaylandFailure& f) {
-        broken_ = true;
-        fatal_(f);
-        throw;
+        // an output unplugged while its region was being copied: the next capture
+        // knows the outputs as they are now
+        if (f.cause() != Cause::NoFrame) throw;
+        client_->capture(area, target, kFrameBound);
     }
 }
 

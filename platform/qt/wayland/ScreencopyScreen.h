@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/Screen.h"
-#include "platform/qt/wayland/WaylandFailure.h"
+#include "platform/qt/wayland/CompositorScreen.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,9 +11,8 @@ namespace platform::qt::wayland {
 class ScreencopyClient;
 
 // The screen of a wlroots compositor, copied region by region straight from its
-// outputs (see ScreencopyClient). A failure is told to `fatal` once; every read
-// after it fails.
-class ScreencopyScreen final : public Screen {
+// outputs (see ScreencopyClient).
+class ScreencopyScreen final : public CompositorScreen {
 public:
     // Nothing when the compositor offers no region copies: the desktop's portal
     // is the way then.
@@ -24,18 +22,11 @@ public:
                      std::function<void(const WaylandFailure&)> fatal);
     ~ScreencopyScreen() override;
 
-    HWND GetDesktopWindow() override { return root_; }
-
 protected:
-    HDC acquire(HWND window) override { return window; }
-    void release(HWND, HDC) override {}
-    void read(Rect area, PixelView target) override;
+    void readFrames(Rect area, PixelView target) override;
 
 private:
-    std::uint32_t root_;
     std::unique_ptr<ScreencopyClient> client_;
-    std::function<void(const WaylandFailure&)> fatal_;
-    bool broken_ = false;
 };
 
 } // namespace platform::qt::wayland

@@ -37,7 +37,7 @@ void tell(Cause cause, const std::string& detail) {
 
 WaylandScreen::WaylandScreen(std::uint32_t root, RestoreToken token,
                              std::function<void(const WaylandFailure&)> fatal)
-    : root_(root), token_(std::move(token)), fatal_(std::move(fatal)) {
+    : CompositorScreen(root, std::move(fatal)), token_(std::move(token)) {
     start();
 }
 
@@ -59,29 +59,17 @@ void WaylandScreen::start() {
         throw WaylandFailure(Cause::NoFrame, "no frame came from the desktop");
 }
 
-void WaylandScreen::read(Rect area, PixelView target) {
-    // the message about a failure runs an event loop, in which a capture may come
-    if (broken_) throw Failure("the screen can no longer be read");
+void WaylandScreen::readFrames(Rect area, PixelView target) {
     try {
         if (session_->closed() || capture_->ended())
             throw WaylandFailure(Cause::StreamEnded, "the desktop closed the session");
         capture_->read(area, target, kFreshFrameBound);
     } catch (const WaylandFailure& f) {
-        if (f.cause() != Cause::StreamEnded || restarted_) {
-            broken_ = true;
-            fatal_(f);
-            throw;
-        }
+        if (f.cause() != Cause::StreamEnded || restarted_) throw;
         restarted_ = true;
-        try {
-            start();
-            capture_->read(area, target, kFreshFrameBound);
-            restarted_ = false; // the new session works: a later ending may ask again
-        } catch (const WaylandFailure& again) {
-            broken_ = true;
-            fatal_(again);
-            throw;
-        }
+        start();
+        capture_->read(area, target, kFreshFrameBound);
+        restarted_ = false; // the new session works: a later ending may ask again
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/Screen.h"
+#include "platform/qt/wayland/CompositorScreen.h"
 #include "platform/qt/wayland/RestoreToken.h"
-#include "platform/qt/wayland/WaylandFailure.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,33 +14,25 @@ class PipeWireCapture;
 
 // The screen of a Wayland desktop, read from the monitors the desktop shares
 // through its ScreenCast portal. When the desktop ends the sharing (it restarted,
-// a monitor went) a new session is asked for once; if that fails too, `fatal` is
-// told the cause and the read fails. A new session that works starts the count
-// again.
-class WaylandScreen final : public Screen {
+// a monitor went) a new session is asked for once; if that fails too, the read
+// gives up. A new session that works starts the count again.
+class WaylandScreen final : public CompositorScreen {
 public:
     // Throws WaylandFailure when no session can be had.
     WaylandScreen(std::uint32_t root, RestoreToken token,
                   std::function<void(const WaylandFailure&)> fatal);
     ~WaylandScreen() override;
 
-    HWND GetDesktopWindow() override { return root_; }
-
 protected:
-    HDC acquire(HWND window) override { return window; }
-    void release(HWND, HDC) override {}
-    void read(Rect area, PixelView target) override;
+    void readFrames(Rect area, PixelView target) override;
 
 private:
     void start();
 
-    std::uint32_t root_;
     RestoreToken token_;
-    std::function<void(const WaylandFailure&)> fatal_;
     std::unique_ptr<PortalSession> session_;
     std::unique_ptr<PipeWireCapture> capture_;
     bool restarted_ = false;
-    bool broken_ = false; // a failure was told: no read is tried again
 };
 
 // Starts the Wayland screen, or tells the user in a message box why it cannot be

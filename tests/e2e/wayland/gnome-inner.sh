@@ -3,22 +3,9 @@
 set -euo pipefail
 monitors=$1; shift
 run=$XDG_RUNTIME_DIR
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do
-        for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$p" 2>/dev/null || true
-    done
-    rm -rf "$run"
-}
-trap cleanup EXIT
-# waits up to $2 tenths of a second for the command $1 to succeed
-wait_for() {
-    for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
-    echo "gnome-session: gave up waiting for: $1" >&2
-    return 1
-}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/session-common.sh"
+trap end_session EXIT
 pipewire >"$run/pipewire.log" 2>&1 & pids+=($!)
 export QUORVEL_WL_PIPEWIRE_PID=$! # a test may end it, as a broken installation has it
 wait_for '[ -S "$run/pipewire-0" ]' 100

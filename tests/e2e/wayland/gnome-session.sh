@@ -9,10 +9,7 @@
 set -euo pipefail
 monitors=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
-run=$(mktemp -d /tmp/quorvel-wl.XXXXXX)
-chmod 0700 "$run"
-export XDG_RUNTIME_DIR=$run XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
-export XDG_CONFIG_HOME=$run/config XDG_DATA_HOME=$run/data XDG_STATE_HOME=$run/state
-export XDG_CACHE_HOME=$run/cache HOME=$run
+source "$here/session-common.sh"
+private_runtime quorvel-wl GNOME
 export QUORVEL_WL_SEED=$here/seed-token.sh QUORVEL_WL_MONITORS=$monitors
 exec dbus-run-session -- "$here/gnome-inner.sh" "$monitors" "$@"

@@ -6,18 +6,10 @@ set -euo pipefail
 monitors=$1; shift
 run=$XDG_RUNTIME_DIR
 here=$(cd "$(dirname "$0")" && pwd)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do
-        for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$p" 2>/dev/null || true
-    done
-    rm -rf "$run"
-}
-trap cleanup EXIT
+source "$here/session-common.sh"
+trap end_session EXIT
 pipewire >"$run/pipewire.log" 2>&1 & pids+=($!)
-for _ in $(seq 100); do [ -S "$run/pipewire-0" ] && break; sleep 0.1; done
+wait_for '[ -S "$run/pipewire-0" ]' 100
 wireplumber >"$run/wireplumber.log" 2>&1 & pids+=($!)
 printf '%q ' "$@" >"$run/command"
 width=${monitors%x*} height=${monitors#*x}

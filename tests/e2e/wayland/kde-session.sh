@@ -9,11 +9,8 @@
 set -euo pipefail
 monitors=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
-run=$(mktemp -d /tmp/quorvel-kde.XXXXXX)
-chmod 0700 "$run"
-export XDG_RUNTIME_DIR=$run XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland
-export XDG_CONFIG_HOME=$run/config XDG_DATA_HOME=$run/data XDG_STATE_HOME=$run/state
-export XDG_CACHE_HOME=$run/cache HOME=$run
+source "$here/session-common.sh"
+private_runtime quorvel-kde KDE
 export QUORVEL_WL_SEED=$here/seed-kde-token.sh QUORVEL_WL_MONITORS=$monitors
 # Debian's kwin_wayland carries cap_sys_resource, which a container may refuse to
 # grant ("Operation not permitted"); a copy has no file capabilities and runs.

@@ -4,22 +4,8 @@ set -euo pipefail
 outputs=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
 run=$XDG_RUNTIME_DIR
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$run"
-}
-trap cleanup EXIT
-# waits up to $2 tenths of a second for the command $1 to succeed
-wait_for() {
-    for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
-    echo "sway-session: gave up waiting for: $1" >&2
-    return 1
-}
+source "$here/session-common.sh"
+trap end_session EXIT
 # the outputs side by side from the left, as the GNOME session places its
 # monitors; WxH*S is an output of W x H pixels at scale S, W/S logical pixels wide
 config=$run/sway.config
@@ -36,10 +22,10 @@ done
 echo "exec echo \"\$DISPLAY \$WAYLAND_DISPLAY\" >$run/displays" >>"$config"
 WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=${#sizes[@]} \
     WLR_LIBINPUT_NO_DEVICES=1 sway ${QUORVEL_SWAY_DEBUG:-} --config "$config" >"$run/sway.log" 2>&1 &
-pid=$!
+pids+=($!)
 # sway 1.7 crashes on its way out after serving X clients; nothing depends on how
 # it ends, so the shell does not report it
-disown "$pid"
+disown "$!"
 wait_for '[ -s "$run/displays" ]' 300
 read -r DISPLAY WAYLAND_DISPLAY <"$run/displays"
 SWAYSOCK=$(ls "$run"/sway-ipc.*.sock | head -1)

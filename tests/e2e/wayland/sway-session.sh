@@ -7,10 +7,7 @@
 set -euo pipefail
 outputs=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
-run=$(mktemp -d /tmp/quorvel-sway.XXXXXX)
-chmod 0700 "$run"
-export XDG_RUNTIME_DIR=$run XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
-export XDG_CONFIG_HOME=$run/config XDG_DATA_HOME=$run/data XDG_STATE_HOME=$run/state
-export XDG_CACHE_HOME=$run/cache HOME=$run
+source "$here/session-common.sh"
+private_runtime quorvel-sway sway
 export QUORVEL_WL_MONITORS=$outputs
 exec dbus-run-session -- "$here/sway-inner.sh" "$outputs" "$@"
