@@ -73,8 +73,6 @@ Seen seen(const RunningQuorvel& q, xcb_window_t w) {
     return {clientRect(q.x(), w), wholeOnScreen(q.x(), w) && !state.empty() && state[0] == 1};
 }
 
-} // namespace
-
 // The override-redirect windows on screen (menus, a manager's own pop-ups), for a message.
 std::string popUpsOnScreen(xcb_connection_t* c) {
     std::ostringstream shown;
@@ -90,6 +88,39 @@ std::string popUpsOnScreen(xcb_connection_t* c) {
     }
     return shown.str();
 }
+
+// The buttons and modifiers the server holds down, for a message.
+std::string pointerState(xcb_connection_t* c) {
+    const Reply<xcb_query_pointer_reply_t> p(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, rootOf(c)), nullptr));
+    return p ? std::to_string(p->mask) : std::string("unknown");
+}
+
+// Whether a client (the manager, in the middle of a move it runs itself) holds the pointer, so
+// that a click goes to it and not to the window under the pointer.
+bool pointerGrabbed(xcb_connection_t* c) {
+    const Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
+        c,
+        xcb_grab_pointer(c, 0, rootOf(c), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                         XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return false;
+    }
+    return true;
+}
+
+// The top-level window a click at `p` reaches (or the root).
+xcb_window_t topLevelAt(xcb_connection_t* c, Point p) {
+    const Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, rootOf(c), rootOf(c), std::int16_t(p.x), std::int16_t(p.y)),
+        nullptr));
+    return at && at->child ? at->child : rootOf(c);
+}
+
+} // namespace
 
 // The about box opened from the menu, with the windows behind it where they were put.
 class AboutBoxOpen {
@@ -108,9 +139,15 @@ protected:
     void closeWithItsButton() {
         ASSERT_TRUE(waitUntil([&] { return wholeOnScreen(q.x(), about); }, kPatience));
         const Rect box = clientRect(q.x(), about);
-        click(q.session, {box.x + 88 + 48, box.y + 112 + 12}); // 了解
+        const Point button{box.x + 88 + 48, box.y + 112 + 12}; // 了解
+        ASSERT_TRUE(waitUntil(
+            [&] { return topLevelAt(q.x(), button) == topLevelOf(q.x(), about); }, kPatience))
+            << "the button is under window " << topLevelAt(q.x(), button);
+        click(q.session, button);
         ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), about); }, kPatience))
-            << "its button did not close it; pop-ups on screen:" << popUpsOnScreen(q.x());
+            << "its button did not close it; pop-ups on screen:" << popUpsOnScreen(q.x())
+            << "; the pointer's buttons and modifiers: " << pointerState(q.x())
+            << (pointerGrabbed(q.x()) ? "; a client holds the pointer" : "");
     }
     RunningQuorvel q;
     MenuKeyboard keyboard{q};
@@ -185,12 +222,13 @@ std::vector<std::string> steppedBy(std::vector<std::string> start) {
 
 // From each manager's shipped settings: xfwm4's and marco's keyboard shortcuts, GNOME's window
 // keybindings (metacity, mutter), icewm's preferences, fluxbox's keys file; openbox binds Alt+F4
-// and its window menu (Alt+space), whose entries are chosen by their access keys.
+// and its window menu (Alt+space), whose entries are chosen by their access keys. Neither
+// fluxbox nor openbox binds a key to move or resize (openbox's menu greys Move and Resize out
+// on a window behind the box, and the arrow keys would then wander through the menu).
 const std::vector<Bindings>& bindings() {
     static const std::vector<std::string> f7 = steppedBy({"alt+F7"}), f8 = steppedBy({"alt+F8"});
     static const std::vector<Bindings> all{
-        {"openbox", steppedBy({"alt+space", "m"}), steppedBy({"alt+space", "z"}),
-         {"alt+space", "n"}, {"alt+space", "x"}, {"alt+F4"}},
+        {"openbox", {}, {}, {"alt+space", "n"}, {"alt+space", "x"}, {"alt+F4"}},
         {"xfwm4", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"xfwm4-compositor", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"marco", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
@@ -262,7 +300,10 @@ protected:
         SKIP_WHERE_THE_MANAGER_DIFFERS();
         keys = keysFor(managerUnderTest().name, GetParam().deed);
         if (keys.empty())
-            GTEST_SKIP() << managerUnderTest().name << " binds no key for this by default";
+            GTEST_SKIP() << managerUnderTest().name
+                         << ": no default key for this in the test's table of bindings "
+                            "(openbox and fluxbox bind none to move or resize; kwin's, fvwm's "
+                            "and i3's are not listed yet)";
         open();
     }
     std::vector<std::string> keys;
