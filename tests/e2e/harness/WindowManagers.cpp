@@ -116,7 +116,16 @@ std::vector<WindowManager> table() {
              // screen keeps the old one until something else changes). The program reads what
              // the server holds, and the compositor tells no client when it has painted.
              each(fromTheFirstView(), "mutter's compositor at times has not yet painted the "
-                                      "block or the view when it is read")},
+                                      "block or the view when it is read") +
+             each({"Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
+                   "ModifierDragTheMainWindow",
+                   "Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
+                   "ModifierDragTheLens"},
+                  kLater + "under mutter on a loaded machine, after a drag with Super held over "
+                           "a window behind the about box (which stays in place), the box's "
+                           "button mostly takes no click for 10 s although nothing holds the "
+                           "pointer and the box is on top there (7 runs in 8 at -j 9 under "
+                           "load; 2 in 2 passed at -j 2, and by hand); the cause is not found")},
         {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
