@@ -209,6 +209,10 @@ struct Bindings {
     std::string manager;
     std::vector<std::string> move, resize, minimise, maximise, close;
     std::string dragModifier = "alt";
+    // It leaves the focus where another client puts it (XSetInputFocus) on a window behind the
+    // box, so that its keys act on that window itself; the others hand it on to the box, some
+    // only a moment later, so there the focus is asked of the manager alone.
+    bool keepsAFocusSetByAnotherClient = false;
 };
 
 std::vector<std::string> steppedBy(std::vector<std::string> start) {
@@ -229,8 +233,8 @@ const std::vector<Bindings>& bindings() {
     static const std::vector<std::string> f7 = steppedBy({"alt+F7"}), f8 = steppedBy({"alt+F8"});
     static const std::vector<Bindings> all{
         {"openbox", {}, {}, {"alt+space", "n"}, {"alt+space", "x"}, {"alt+F4"}},
-        {"xfwm4", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
-        {"xfwm4-compositor", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
+        {"xfwm4", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}, "alt", true},
+        {"xfwm4-compositor", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}, "alt", true},
         {"marco", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"metacity", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}, "super"},
         {"mutter", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}, "super"},
@@ -240,9 +244,15 @@ const std::vector<Bindings>& bindings() {
     return all;
 }
 
+const Bindings* bindingsOf(const std::string& manager) {
+    for (const Bindings& b : bindings())
+        if (b.manager == manager) return &b;
+    return nullptr;
+}
+
 std::vector<std::string> keysFor(const std::string& manager, Deed deed) {
-    for (const Bindings& b : bindings()) {
-        if (b.manager != manager) continue;
+    if (const Bindings* found = bindingsOf(manager)) {
+        const Bindings& b = *found;
         switch (deed) {
         case Deed::DragWithTheModifier: return {b.dragModifier};
         case Deed::Move: return b.move;
@@ -316,10 +326,12 @@ TEST_P(KeysWhileTheAboutBoxIsOpen, LeaveEveryWindowAsItsDesignAllows) {
     const Seen main = seen(q, q.main);
     const Seen box = seen(q, about);
     ASSERT_TRUE(lens.normal && main.normal && box.normal);
-    // as a click on it would, where the manager lets it take the focus at all
-    q.session.run({"xdotool", "windowactivate", std::to_string(target)});
-    q.session.run({"xdotool", "windowfocus", std::to_string(target)});
-    syncWindowManager(q.session);
+    // as a click on its task bar entry would, where the manager lets it take the focus at all
+    q.askToActivate(target);
+    if (bindingsOf(managerUnderTest().name)->keepsAFocusSetByAnotherClient) {
+        ASSERT_TRUE(q.session.run({"xdotool", "windowfocus", std::to_string(target)}).ok());
+        syncWindowManager(q.session);
+    }
     SCOPED_TRACE("the keys went to " + q.session.run({"xdotool", "getwindowfocus"}).out +
                  " (main window " + std::to_string(q.main) + ", lens " + std::to_string(q.lens) +
                  ", about box " + std::to_string(about) + ")");
