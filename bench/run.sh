@@ -14,7 +14,9 @@ set -euo pipefail
 if [ "${1:-}" = peers ]; then exec bash "$(dirname "$0")/peers/run.sh"; fi
 # `bash bench/run.sh wayland` measures the Wayland reader on headless GNOME (bench/wayland/run.sh).
 if [ "${1:-}" = wayland ]; then exec bash "$(dirname "$0")/wayland/run.sh"; fi
-# `bash bench/run.sh startup` runs the start-up phase alone and prints its rows only.
+# `bash bench/run.sh startup` runs the start-up phase alone and prints its rows only;
+# `bash bench/run.sh capture` the capture phase alone, whose rows it prints and puts in
+# place of the capture rows of bench/results.md.
 only=${1:-}
 src=$(cd "$(dirname "$0")/.." && pwd)
 source "$src/bench/support/xvfb.sh"
@@ -33,6 +35,8 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=
 if [ "$only" = startup ]; then
     cmake --build "$build" -j "$build_jobs" --target quorvel bench_paint_root bench_startup \
         bench_bare_window >&2
+elif [ "$only" = capture ]; then
+    cmake --build "$build" -j "$build_jobs" --target quorvel bench_paint_root bench_capture >&2
 else
 cmake --build "$build" -j "$build_jobs" --target quorvel bench_paint_root bench_stretch_check \
     bench_capture bench_startup bench_idle bench_lens_move bench_bare_window bench_idle_timers >&2
@@ -109,7 +113,38 @@ run() {
     grep '^RESULT ' "$tmp/$name.log" >>"$results" || true
 }
 
-if [ "$only" != startup ]; then
+# Quiet, the X server and the capture bench each on a core of its own, the same ones in
+# every round (where the set of cores allowed has two), so that a request and its reply
+# cross between the same two cores every time instead of wherever the scheduler put each.
+# Under the load they are left to the scheduler: pinned beside a busy loop each, they
+# were slowed by it more than anywhere it could move them.
+capture_bench() {
+    local allowed cpus status=0
+    allowed=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
+    read -r -a cpus <<<"$(echo "$allowed" | tr ',' '\n' |
+        awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) printf "%d ", c }')"
+    if [ ${#cpus[@]} -lt 2 ]; then
+        "$bin/bench_capture" "$@"
+        return
+    fi
+    taskset -apc "${cpus[0]}" "$xvfb_pid" >/dev/null
+    taskset -c "${cpus[1]}" "$bin/bench_capture" "$@" || status=$?
+    taskset -apc "$allowed" "$xvfb_pid" >/dev/null
+    return $status
+}
+capture_phase() {
+    say "capture tick (in-process) and its references"
+    run capture capture_bench
+    say "the same with every core kept busy by a load started and ended here"
+    start_load
+    "$bin/bench_capture" --no_alloc_count 2>&1 | tee "$tmp/capture_loaded.log" >&2 ||
+        say "capture under load failed"
+    stop_load
+    sed -n 's/^RESULT /RESULT loaded_/p' "$tmp/capture_loaded.log" >>"$results"
+}
+
+[ "$only" = capture ] && capture_phase
+if [ -z "$only" ]; then
 say "doubling loop: vectorised, and identical to its definition"
 stretch=$src/platform/Stretch.cpp
 first=$(grep -n '^void doubleRow' "$stretch" | cut -d: -f1)
@@ -130,19 +165,13 @@ else
 fi
 put unit_tests "$(grep -Eo 'out of [0-9]+' "$tmp/unit.log" 2>/dev/null | awk '{ print $3 }')"
 
-say "capture tick (in-process) and its references"
-run capture "$bin/bench_capture"
-say "the same with every core kept busy by a load started and ended here"
-start_load
-"$bin/bench_capture" --no_alloc_count 2>&1 | tee "$tmp/capture_loaded.log" >&2 ||
-    say "capture under load failed"
-stop_load
-sed -n 's/^RESULT /RESULT loaded_/p' "$tmp/capture_loaded.log" >>"$results"
+capture_phase
 say "idle cost over ${idle_seconds} s"
 run idle "$bin/bench_idle" "$quorvel" "$bin/bench_idle_timers" "$xvfb_pid" "$idle_seconds"
 say "lens move to pixels (${moves} moves)"
 run lens_move "$bin/bench_lens_move" "$quorvel" "$moves"
 fi
+if [ "$only" != capture ]; then
 say "start-up and peak memory (${rounds} rounds after a warm-up)"
 run startup "$bin/bench_startup" "$quorvel" "$bin/bench_bare_window" "$rounds"
 say "the same with every core kept busy"
@@ -151,7 +180,8 @@ start_load
     tee "$tmp/startup_loaded.log" >&2 || say "start-up under load failed"
 stop_load
 sed -n 's/^RESULT /RESULT loaded_/p' "$tmp/startup_loaded.log" >>"$results"
-if [ "$only" != startup ]; then
+fi
+if [ -z "$only" ]; then
 say "exit after a copy, with and without a clipboard manager (${rounds} rounds, own X servers)"
 [ "$clipboard_built" = 1 ] && run clipboard_exit "$bin/bench_clipboard_exit" "$rounds"
 fi
@@ -169,8 +199,8 @@ ratio() { # a / b with 2 decimals
 check() { # value, operator, goal
     calc "a = \"$1\"; g = $3; if (a == \"n/a\") print \"n/a\"; else if ((\"$2\" == \"<=\" && a + 0 <= g) || (\"$2\" == \">=\" && a + 0 >= g) || (\"$2\" == \"==\" && a + 0 == g)) print \"met\"; else print \"**not met**\""
 }
-spread() { # the least and greatest of a per-round ratio, "(a-b)"
-    calc "a = \"$(val "$1_least")\"; b = \"$(val "$1_most")\"; if (a == \"n/a\" || b == \"n/a\") print \"\"; else printf \"(%.2f-%.2f)\", a, b"
+spread() { # the quartiles of a per-round ratio, "(a-b)"
+    calc "a = \"$(val "$1_p25")\"; b = \"$(val "$1_p75")\"; if (a == \"n/a\" || b == \"n/a\") print \"\"; else printf \"(%.2f-%.2f)\", a, b"
 }
 row() { printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
@@ -297,6 +327,20 @@ if [ "$only" = startup ]; then
     grep '^| d\. start-up' "$table"
     exit 0
 fi
+if [ "$only" = capture ]; then
+    head -n2 "$table"
+    grep -E '^\| [ae]\. ' "$table" | tee "$tmp/capture_rows.md"
+    # the capture rows of bench/results.md replaced, each block where it stood
+    awk -v rows="$tmp/capture_rows.md" '
+        /^\| a\. / || /^\| e\. / {
+            kind = substr($0, 3, 1)
+            if (!done[kind]++) while ((getline line < rows) > 0) if (substr(line, 3, 1) == kind) print line
+            close(rows)
+            next
+        }
+        { print }' "$src/bench/results.md" >"$tmp/results.md" && cp "$tmp/results.md" "$src/bench/results.md"
+    exit 0
+fi
 
 {
     echo "# Benchmark results"
@@ -307,8 +351,8 @@ fi
     echo "Ratios are Quorvel / reference, except \"faster\" (reference / Quorvel); every"
     echo "reference was measured in this same run, on the same X server. A capture tick's"
     echo "ratio is taken round by round (each round runs every path once, in random order,"
-    echo "so both figures of a ratio share the round's load); the table gives the median of"
-    echo "the rounds' ratios and, in parentheses, the least and the greatest."
+    echo "for about 20 ms each, so both figures of a ratio share the round's load); the table"
+    echo "gives the median of the rounds' ratios and, in parentheses, their quartiles."
     echo
     cat "$table"
     echo

@@ -70,9 +70,9 @@ bool RunningProgram::laidOutAndCaptured() const {
     const platform::PictureBox& view = program_.form1.Picture2;
     const platform::PictureBox& buffer = program_.form1.Picture1;
     for (QMainWindow* w : {&mainWindow(), &lensWindow()})
-        if (!w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed() ||
-            w->frameGeometry() == w->geometry()) // the window manager's frame has not come yet
-            return false;
+        if (!w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return false;
+    // The lens draws its own frame; the main window's comes from the window manager.
+    if (mainWindow().frameGeometry() == mainWindow().geometry()) return false;
     return program_.shared.refreshFlag == 0 && view.Width() == toInt32(viewWidth(main.Width())) &&
            view.Height() == toInt32(viewHeight(main.Height())) &&
            buffer.Width() == toInt32(bufferWidth(main.Width())) &&

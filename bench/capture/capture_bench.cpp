@@ -4,12 +4,14 @@
 // and through the toolkit's grabWindow and drawImage; then the allocations a tick
 // makes once warm.
 #include "capture/AllocCount.h"
-#include "capture/MedianReporter.h"
 #include "capture/References.h"
+#include "capture/Rounds.h"
 #include "capture/RunningProgram.h"
 #include "support/Stats.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,17 +19,6 @@ namespace {
 
 constexpr int kWarmTicks = 100;
 constexpr int kCountedTicks = 1000;
-
-template <typename Body> void add(const std::string& name, Body body) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [body](benchmark::State& state) {
-                                     for (auto _ : state)
-                                         body();
-                                 })
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime() // the X server's share of the work happens in another process
-        ->MinWarmUpTime(0.05);
-}
 
 template <typename Body> bench::alloc::Counts countAllocations(Body body) {
     for (int i = 0; i < kWarmTicks; ++i)
@@ -44,6 +35,14 @@ void report(const std::string& key, const bench::alloc::Counts& counts) {
     bench::result(key + "_other_threads", double(counts.otherThreads));
 }
 
+// How the paths are timed; each can be set on the command line as --name=value.
+struct Settings {
+    int rounds = 101;
+    int warmUpRounds = 5;
+    long blockMicroseconds = 20000;
+    bool countAllocations = true; // --no_alloc_count leaves it out, for profiling the paths
+};
+
 struct Paths {
     bench::RunningProgram& program;
     bench::FloorPath& floor;
@@ -52,10 +51,7 @@ struct Paths {
     bench::GrabPath& grab;
 };
 
-// Set by --no_alloc_count, for profiling the benchmarks alone.
-bool countAllocationsToo = true;
-
-void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporter) {
+void measure(const std::string& layout, Paths& p, const Settings& settings) {
     const bench::Block b = p.program.block();
     std::fprintf(stderr, "%s: block %dx%d at (%d,%d), view %dx%d, MIT-SHM %s\n", layout.c_str(),
                  b.bufferWidth, b.bufferHeight, b.x, b.y, b.viewWidth, b.viewHeight,
@@ -66,26 +62,30 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
     bench::result(layout + "_view_h", b.viewHeight);
     bench::result(layout + "_shm", p.program.usesSharedMemory() ? 1 : 0);
 
-    benchmark::ClearRegisteredBenchmarks();
-    add("tick/" + layout, [&p] { p.program.tick(); });
-    add("tick+repaint/" + layout, [&p] {
+    bench::Rounds rounds;
+    rounds.add("tick", [&p] { p.program.tick(); });
+    rounds.add("tick+repaint", [&p] {
         p.program.tick();
         bench::RunningProgram::deliverEvents();
     });
-    add("floor/" + layout, [&p, b] { p.floor.run(b); });
-    add("read/" + layout, [&p, b] { p.program.readBlock(b); });
-    add("floor_read/" + layout, [&p, b] { p.floor.read(b); });
-    add("floor_qt_connection/" + layout, [&p, b] { p.sharedFloor.run(b); });
-    add("get_image/" + layout, [&p, b] { p.plain.run(b); });
-    add("grab/" + layout, [&p, b] { p.grab.run(b); });
+    rounds.add("floor", [&p, b] { p.floor.run(b); });
+    rounds.add("read", [&p, b] { p.program.readBlock(b); });
+    rounds.add("floor_read", [&p, b] { p.floor.read(b); });
+    rounds.add("floor_qt_connection", [&p, b] { p.sharedFloor.run(b); });
+    rounds.add("get_image", [&p, b] { p.plain.run(b); });
+    rounds.add("grab", [&p, b] { p.grab.run(b); });
     const long paintsBefore = p.program.viewPaints();
-    const std::size_t runs = benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::fprintf(stderr, "%s: %zu benchmarks, %ld repaints of the view\n", layout.c_str(), runs,
-                 p.program.viewPaints() - paintsBefore);
+    rounds.run(settings.rounds, settings.warmUpRounds,
+               std::chrono::microseconds(settings.blockMicroseconds));
+    std::fprintf(stderr, "%s: %d rounds, %ld repaints of the view\n", layout.c_str(),
+                 settings.rounds, p.program.viewPaints() - paintsBefore);
     for (const char* name : {"tick", "tick+repaint", "floor", "floor_qt_connection", "get_image",
                              "grab", "read", "floor_read"})
-        if (const auto us = reporter.time(std::string(name) + "/" + layout))
+        if (const auto us = rounds.time(name)) {
+            std::fprintf(stderr, "%s/%s: median %.1f us, quartiles %.1f-%.1f\n", name,
+                         layout.c_str(), us->median, us->lowerQuartile, us->upperQuartile);
             bench::result(layout + "_" + name + "_us", us->median);
+        }
     // Each ratio is taken round by round (the same load for both), then its median.
     const struct {
         const char* key;
@@ -98,15 +98,16 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
                   {"repaint_per_floor", "tick+repaint", "floor"},
                   {"read_per_floor_read", "read", "floor_read"}};
     for (const auto& r : ratios)
-        if (const auto spread = reporter.ratio(std::string(r.name) + "/" + layout,
-                                               std::string(r.reference) + "/" + layout)) {
+        if (const auto spread = rounds.ratio(r.name, r.reference)) {
             const std::string key = layout + "_" + r.key;
             bench::result(key, spread->median);
+            bench::result(key + "_p25", spread->lowerQuartile);
+            bench::result(key + "_p75", spread->upperQuartile);
             bench::result(key + "_least", spread->least);
             bench::result(key + "_most", spread->most);
         }
 
-    if (!countAllocationsToo) return;
+    if (!settings.countAllocations) return;
     bench::result(layout + "_alloc_ticks", kCountedTicks);
     report(layout + "_alloc", countAllocations([&p] { p.program.tick(); }));
     // What xcb itself allocates for one GetImage and its reply, on either connection.
@@ -117,22 +118,22 @@ void measure(const std::string& layout, Paths& p, bench::MedianReporter& reporte
 } // namespace
 
 int main(int argc, char** argv) {
-    // Defaults for the table; flags given on the command line come later and win.
-    std::vector<char*> args{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=41";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string minTime = "--benchmark_min_time=0.04";
-    for (std::string* flag : {&repetitions, &interleave, &minTime})
-        args.push_back(flag->data());
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    for (int i = 1; i < count; ++i)
-        if (std::string(args[std::size_t(i)]) == "--no_alloc_count") countAllocationsToo = false;
+    Settings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](const char* name) -> std::optional<long> {
+            const std::string prefix = std::string("--") + name + "=";
+            if (arg.rfind(prefix, 0) != 0) return std::nullopt;
+            return std::stol(arg.substr(prefix.size()));
+        };
+        if (arg == "--no_alloc_count") settings.countAllocations = false;
+        if (const auto rounds = value("rounds")) settings.rounds = int(*rounds);
+        if (const auto warmUp = value("warm_up_rounds")) settings.warmUpRounds = int(*warmUp);
+        if (const auto block = value("block_us")) settings.blockMicroseconds = *block;
+    }
+    int count = argc;
     try {
-        bench::RunningProgram program(count, args.data());
+        bench::RunningProgram program(count, argv);
         program.start();
         const bench::Connection connection;
         bench::FloorPath floor(connection);
@@ -140,11 +141,9 @@ int main(int argc, char** argv) {
         bench::PlainPath plain(connection);
         bench::GrabPath grab;
         Paths paths{program, floor, sharedFloor, plain, grab};
-        bench::MedianReporter reporter;
-        measure("default", paths, reporter);
+        measure("default", paths, settings);
         program.resizeViewTo(1200, 1000);
-        measure("large", paths, reporter);
-        benchmark::Shutdown();
+        measure("large", paths, settings);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "capture_bench: %s\n", e.what());

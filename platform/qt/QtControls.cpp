@@ -35,11 +35,11 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     painter.drawImage(dirty.topLeft(), frame, dirty);
 }
 
-QtPictureBox::QtPictureBox(const PictureBoxDesign& design, QWidget* parent)
+QtPictureBox::QtPictureBox(const PictureBoxDesign& design, QWidget* parent, FramePacer& frames)
     : PictureBox(design.name, toInt32(design.rect.width / kTwipsPerPixel),
                  toInt32(design.rect.height / kTwipsPerPixel), toPixel(design.backColor),
                  sharedImage),
-      widget_(new PictureWidget(parent, *this)) {
+      widget_(new PictureWidget(parent, *this)), frames_(frames) {
     widget_->setGeometry(pixelsOf(design.rect));
 }
 
@@ -51,8 +51,16 @@ void QtPictureBox::resized() {
     widget_->resize(Width(), Height());
 }
 
+// Where frames are paced, a change is painted within a frame of the form's, all at once and
+// never while the compositor still takes the last frame in; elsewhere as the toolkit schedules.
 void QtPictureBox::changed(Rect area) {
-    widget_->update(area.x, area.y, area.width, area.height);
+    if (!frames_.paced()) return widget_->update(area.x, area.y, area.width, area.height);
+    unpainted_ += QRect(area.x, area.y, area.width, area.height);
+    frames_.present([this] {
+        if (unpainted_.isEmpty()) return;
+        widget_->repaint(unpainted_);
+        unpainted_ = QRegion();
+    });
 }
 
 } // namespace platform::qt

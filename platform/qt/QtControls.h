@@ -6,9 +6,11 @@
 #include "platform/Design.h"
 #include "platform/PictureBox.h"
 #include "platform/SleepingTimers.h"
+#include "platform/qt/FramePacer.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,7 +65,8 @@ private:
 
 class QtPictureBox final : public PictureBox {
 public:
-    QtPictureBox(const PictureBoxDesign& design, QWidget* parent);
+    // Its changes reach the screen as the form's frames (FramePacer).
+    QtPictureBox(const PictureBoxDesign& design, QWidget* parent, FramePacer& frames);
     void raise();
 
 protected:
@@ -72,6 +75,8 @@ protected:
 
 private:
     PictureWidget* widget_; // owned by the client area
+    FramePacer& frames_;
+    QRegion unpainted_; // changed since the last frame painted it
 };
 
 [[nodiscard]] QRect pixelsOf(const TwipsRect& rect);

@@ -62,12 +62,15 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
     } else if (kind == XCB_DESTROY_NOTIFY) {
         const auto* destroyed = static_cast<xcb_destroy_notify_event_t*>(message);
         toForm(destroyed->window, [](QtForm& form) { form.nativeWindowDestroyed(); });
+    } else if (kind == XCB_CLIENT_MESSAGE) {
+        const auto m = *static_cast<xcb_client_message_event_t*>(message);
+        toForm(m.window, [m](QtForm& form) { form.clientMessage(m); });
     }
     return false;
 }
 
 // Queued, so Qt has taken in the event itself before the form looks.
-void XEventWatcher::toForm(std::uint32_t window, void (*what)(QtForm&)) const {
+void XEventWatcher::toForm(std::uint32_t window, const std::function<void(QtForm&)>& what) const {
     for (QtForm* form : forms_) {
         if (!form->hasWindow()) continue; // not built yet: no event can be about it
         QMainWindow& w = form->window();

@@ -8,6 +8,7 @@
 #include <QAbstractNativeEventFilter>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ class XcbScreen;
 
 // Sees every X event that reaches the program: each counts as activity; the window
 // manager reporting a frame changes a form's outer rectangle without any change of
-// its client area; another client destroying a form's window takes the form away.
+// its client area; another client destroying a form's window takes the form away; a client
+// message to a form's window (the compositor's reports of drawn frames) goes to the form.
 class XEventWatcher final : public QAbstractNativeEventFilter {
 public:
     XEventWatcher(std::uint32_t frameExtents, const std::vector<QtForm*>& forms, Activity& activity)
@@ -31,7 +33,7 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
-    void toForm(std::uint32_t window, void (*what)(QtForm&)) const;
+    void toForm(std::uint32_t window, const std::function<void(QtForm&)>& what) const;
 
     std::uint32_t frameExtents_;
     const std::vector<QtForm*>& forms_;

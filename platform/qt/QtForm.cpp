@@ -140,7 +140,7 @@ void QtForm::buildControls(QWidget* client) {
                     QObject::connect(&t.timer(), &QTimer::timeout, window_.get(),
                                      [&t] { t.fired(); });
                 } else if constexpr (std::is_same_v<T, PictureBoxDesign>) {
-                    pictures_.push_back(std::make_unique<QtPictureBox>(c, client));
+                    pictures_.push_back(std::make_unique<QtPictureBox>(c, client, frames_));
                     if (c.onTop) onTop.push_back(pictures_.back().get());
                 } else if constexpr (std::is_same_v<T, ImageDesign>) {
                     auto* image = new QLabel(client);
@@ -229,6 +229,8 @@ QRect QtForm::outer() const {
         client = *heldClient_;
     else if (hiddenClient_ && !window.isVisible())
         client = *hiddenClient_;
+    else if (drawnPlace_)
+        client.moveTopLeft(*drawnPlace_);
     return client.adjusted(-frame_.left, -frame_.top, frame_.right, frame_.bottom);
 }
 
@@ -303,6 +305,8 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
+    frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
+    frames_.whenDrawn([this] { drawnPlace_ = framePlace_; });
     if (!framesItself()) {
         requestFrameExtents(engine_.connection(), window); // answered while the form loads
         frameAsked_ = true;
@@ -336,6 +340,7 @@ void QtForm::Show(int modal) {
     if (place) window_->setGeometry(*place);
     hiddenClient_.reset();
     window_->show();
+    presentPlace();
     // A form that frames itself, mapped again: openbox tells its place as (0, 0) within the frame
     // it keeps around the window, and the toolkit keeps that; the manager's answer to the place
     // asked for once more comes after it and tells the true one.
@@ -444,7 +449,12 @@ bool QtForm::Visible() const {
     return window_ && window_->isVisible();
 }
 
+// Every capture shows the lens: a form already mapped in its normal state has nothing to change,
+// so that tick does no more than look.
 void QtForm::setVisible(bool visible) {
+    if (visible && shown_ && loaded_ && window_->isVisible() &&
+        !(window_->windowState() & Qt::WindowMinimized))
+        return;
     if (visible)
         Show();
     else
@@ -510,8 +520,17 @@ void QtForm::backToNormalState() {
     window_->show();
 }
 
+// A frame of its own tells the compositor the window's new place, and the screen shows it
+// there once that frame is drawn.
+void QtForm::presentPlace() {
+    if (!frames_.paced() || !window_->isVisible() || window_->geometry().topLeft() == framePlace_)
+        return;
+    frames_.present([this] { framePlace_ = window_->geometry().topLeft(); });
+}
+
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
+    presentPlace();
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
     undoWhatTheDesignForbids();
     const QSize size = outer().size();

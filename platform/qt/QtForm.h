@@ -3,6 +3,7 @@
 #include "platform/Design.h"
 #include "platform/Form.h"
 #include "platform/Named.h"
+#include "platform/qt/FramePacer.h"
 #include "platform/qt/QtControls.h"
 #include "platform/qt/X11Hints.h"
 
@@ -79,6 +80,8 @@ public:
     // state it has now, whatever the manager lets a person or another client do to it.
     void hold();
     void release();
+    // A client message to the window: the compositor's reports of drawn frames among them.
+    void clientMessage(const xcb_client_message_event_t& message) { frames_.handle(message); }
 
 private:
     FormWindow& built() const; // building it first if it is not yet
@@ -88,6 +91,7 @@ private:
     void buildControls(QWidget* client);
     void buildMenus();
     void placeClientArea();
+    void presentPlace();
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
@@ -113,6 +117,12 @@ private:
     // put it elsewhere (mutter at its frame's corner), which is no move the user made.
     std::optional<QRect> hiddenClient_;
     std::optional<QRect> heldClient_; // where a disabled form stays while another is modal
+    // Under a compositor that draws frames on request, a form is where the screen shows it: a
+    // capture after a move reads the screen with the lens drawn at its new place, not still at
+    // the old one inside the block.
+    FramePacer frames_;
+    QPoint framePlace_;                // the client area's top-left as the last frame put it
+    std::optional<QPoint> drawnPlace_; // as the screen shows it
     bool loaded_ = false;
     bool shown_ = false;
     QSize lastSize_;

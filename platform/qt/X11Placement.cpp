@@ -10,10 +10,25 @@ namespace platform::qt {
 
 namespace {
 
+// How long a manager may take to take in a mapped window before it is asked again; on a
+// loaded machine they answer within a few tens of milliseconds.
+constexpr std::chrono::milliseconds kMapAnswer{200};
+
 bool viewable(xcb_connection_t* c, xcb_window_t w) {
     XcbPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// A manager marks every window it takes in with WM_STATE, also one it keeps off the screen.
+bool takenIn(xcb_connection_t* c, xcb_window_t w) {
+    const char name[] = "WM_STATE";
+    XcbPtr<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+    XcbPtr<xcb_get_property_reply_t> state(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr));
+    return state && state->type != XCB_ATOM_NONE;
 }
 
 // The toolkit's reader takes every event of the connection, so the server is asked.
@@ -26,12 +41,31 @@ bool pollUntil(Condition condition, std::chrono::steady_clock::time_point deadli
     }
 }
 
+// kwin, on a busy machine, now and then takes no notice of a map request: the window would
+// stay unmapped for good, and a second request is carried out at once. A window no manager
+// has taken in is therefore asked for again; one it keeps unmapped on purpose it has marked.
+bool awaitMapped(xcb_connection_t* c, xcb_window_t w,
+                 std::chrono::steady_clock::time_point deadline) {
+    auto asked = std::chrono::steady_clock::now();
+    return pollUntil(
+        [&] {
+            if (viewable(c, w)) return true;
+            if (std::chrono::steady_clock::now() - asked >= kMapAnswer && !takenIn(c, w)) {
+                xcb_map_window(c, w);
+                xcb_flush(c);
+                asked = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        deadline);
+}
+
 } // namespace
 
 void placeAgainOnceMapped(xcb_connection_t* connection, std::uint32_t window, int x, int y,
                           std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    if (!pollUntil([&] { return viewable(connection, window); }, deadline)) return;
+    if (!awaitMapped(connection, window, deadline)) return;
     // The toolkit gives its windows static gravity, so the manager reads this as the
     // client area's place whatever the frame.
     const std::uint32_t place[2] = {std::uint32_t(x), std::uint32_t(y)};

@@ -19,6 +19,9 @@ namespace platform::qt {
 // window moves. The answer to this request comes after those stale reports, so the
 // toolkit ends up knowing the true place. Where a manager's policy keeps the window
 // elsewhere the wait ends at the bound and the window stays where the manager put it.
+// A window that no manager has taken in a while after its map is mapped again: kwin, on a
+// busy machine, now and then takes no notice of a map request, and the window would stay
+// off the screen for good.
 void placeAgainOnceMapped(xcb_connection_t* connection, std::uint32_t window, int x, int y,
                           std::chrono::milliseconds bound);
 

@@ -1,7 +1,9 @@
 #include "harness/RootPattern.h"
 
 #include "harness/PixelFormat.h"
+#include "harness/Pixels.h"
 #include "harness/Wait.h"
+#include "harness/Windows.h"
 #include "harness/Xcb.h"
 
 #include <algorithm>
@@ -95,14 +97,38 @@ PatternDesktop::PatternDesktop(const std::string& display) : connection_(connect
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, "_NET_WM_WINDOW_TYPE"),
                         XCB_ATOM_ATOM, 32, 1, &desktop);
     check(c, xcb_map_window_checked(c, w), "mapping the desktop window");
+    // As the program does: kwin on a busy machine now and then takes no notice of a map
+    // request, and a window it has not taken in (no WM_STATE) a while later is mapped again.
+    auto asked = std::chrono::steady_clock::now();
     const bool shown = waitUntil(
         [&] {
             Reply<xcb_get_window_attributes_reply_t> a(
                 xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
-            return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) return true;
+            if (std::chrono::steady_clock::now() - asked >= 200ms &&
+                cardinalProperty(c, w, "WM_STATE").empty()) {
+                xcb_map_window(c, w);
+                xcb_flush(c);
+                asked = std::chrono::steady_clock::now();
+            }
+            return false;
         },
         kPatience);
     if (!shown) throw std::runtime_error("the window manager did not show the desktop window");
+    // A compositing manager shows a mapped window from a later frame on, later still on a
+    // loaded machine: the desktop is there once the screen shows the pattern, as a person
+    // would see it before starting a program.
+    const PixelFormat pf = rootPixelFormat(c);
+    const int right = screen->width_in_pixels - 1, bottom = screen->height_in_pixels - 1;
+    const auto painted = [&] {
+        for (const Point p : {Point{0, 0}, Point{std::min(408, right), std::min(80, bottom)},
+                              Point{right / 2, bottom / 2}, Point{right, bottom}})
+            if (readRoot(c, {p.x, p.y, 1, 1}).at(0, 0) != pf.quantised(patternPixel(p.x, p.y)))
+                return false;
+        return true;
+    };
+    if (!waitUntil(painted, kPatience))
+        throw std::runtime_error("the compositor did not draw the desktop window");
 }
 
 } // namespace quorvel::e2e

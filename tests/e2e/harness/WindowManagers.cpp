@@ -17,29 +17,6 @@ std::vector<std::string> onPrivateBus(std::vector<std::string> command) {
 // which the program cannot override, or a fault of the program not fixed yet.
 using Differences = std::vector<ExpectedDifference>;
 
-// The tests that need the view of the block beyond the lens before they start.
-const std::vector<std::string>& viewTests() {
-    static const std::vector<std::string> tests{
-        "Follow.DraggingTheLensByItsCaptionMovesTheViewWithIt",
-        "Follow.ResizingTheMainWindowLaysOutTheViewAgain",
-        "Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-        "Copy.PutsTheViewOnTheClipboardAsPngAndBmpOnly",
-        "Copy.TwiceLeavesTheSecondPicture",
-        "Copy.TakesTheClipboardFromAManagerThatHoldsIt",
-        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/ThatSavesOnRequest",
-        "Managers/CopyBeforeExit.ThePictureOutlivesTheProgramThroughAManager/"
-        "ThatNeverAnswersTheHandOver",
-        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/WithoutAManager",
-        "Desktops/CopyOfAnEmptyView.LeavesNoImageOnTheClipboard/UnderAClipboardManager",
-        "Menus.TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton",
-        "Menus.HelpOpensItsViewer",
-        "Started.TheViewShowsTheBlockBeyondTheLensDoubledPixelForPixel",
-        "WaylandSession.WithAReadableScreenTheMagnifierWorksAsUsual",
-        "HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
-    };
-    return tests;
-}
-
 Differences each(const std::vector<std::string>& tests, const std::string& reason) {
     Differences d;
     for (const std::string& test : tests)
@@ -63,19 +40,10 @@ const Differences kNoEmptyView{
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
 
-// Those that check where the main window's client area opens.
+// The tests that check where the main window's client area opens.
 std::vector<std::string> mainPlaceTests() {
     return {"Started.TheMainClientAreaSitsAtItsStartPlace",
             "GlobalMenuDesktop.KeepsTheMenuBarInTheMainWindow"};
-}
-
-// Those that need the first view of the block, and the new lens tests that start with it.
-std::vector<std::string> fromTheFirstView() {
-    std::vector<std::string> tests = viewTests();
-    tests.push_back("Follow.ALensMinimisedThroughTheManagerComesBack");
-    tests.push_back("Follow.TheLensStaysAboveTheMainWindowItWasPutOver");
-    tests.push_back("Startup.TheFirstViewIsAlreadyTheExactBlock");
-    return tests;
 }
 
 std::vector<WindowManager> table() {
@@ -109,14 +77,6 @@ std::vector<WindowManager> table() {
                   "mutter keeps every window within the screen, so another client cannot make the "
                   "main window 30000 pixels wide"},
              } +
-             // Now and then mutter's compositor has not yet painted what is read: the block the
-             // program reads (the first view showed the pattern of (23, 50) at (407, 79), the
-             // root a moment later the right pixel), or the view the test reads (after a drag the
-             // main window holds the new view, exact when read from the window itself, while the
-             // screen keeps the old one until something else changes). The program reads what
-             // the server holds, and the compositor tells no client when it has painted.
-             each(fromTheFirstView(), "mutter's compositor at times has not yet painted the "
-                                      "block or the view when it is read") +
              each({"Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
                    "ModifierDragTheMainWindow",
                    "Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
@@ -145,17 +105,14 @@ std::vector<WindowManager> table() {
         {"kwin", onPrivateBus({"kwin_x11", "--replace"}), true, false,
          kNoEmptyView + Differences{
              // kwin's policy, which the program cannot override
-             {"AfterTheAboutBox.TheLensMovesByItsCaptionAgain",
-              kLater + "under kwin a pointer drag of the lens's caption through XTest moves it "
-                       "nowhere, the about box or not (its client stays at (358, 41))"},
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "kwin keeps every window within the screen, so another client cannot make the "
               "main window 30000 pixels wide"},
-         } +
-             each(mainPlaceTests(),
-                  kLater + "kwin at times (1 run in 3 of the table) puts the main window at the "
-                           "screen's corner by its own placement policy, also after the program "
-                           "asks for its place again; the cause is not found")},
+             {"Follow.AfterEachOfManyShortDragsTheScreenShowsTheNewView",
+              kLater + "under kwin the view after a short drag can still show the lens at its "
+                       "old place in the block (240 pink pixels after the second drag, 2 runs "
+                       "of 2): kwin's compositor is not followed yet as mutter's is"},
+         }},
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.

@@ -33,6 +33,26 @@ TEST_F(Follow, DraggingTheLensByItsCaptionMovesTheViewWithIt) {
     }
 }
 
+// Each of many short drags, back and forth, ends with the screen showing the view of the block
+// beyond the lens where it now is. Under a compositor both halves of that can go wrong: the view
+// painted last must be the one the screen shows, not one painted during the drag, and the block
+// must be read from a screen that already shows the lens at its new place, not at the old one
+// inside the block.
+TEST_F(Follow, AfterEachOfManyShortDragsTheScreenShowsTheNewView) {
+    for (int i = 0; i < 12; ++i) {
+        const bool back = i % 2 == 1;
+        const Point by = back ? Point{-150, -40} : Point{150, 40};
+        const Rect before = q.lensFrame();
+        Point grab = q.captionOf(q.lens);
+        grab.y += back ? 4 : -4; // never where the last drag let go (a double-click to marco)
+        drag(q.session, grab, {grab.x + by.x, grab.y + by.y});
+        ASSERT_TRUE(waitUntil([&] { return q.lensFrame() != before; }, kPatience))
+            << "the window manager did not move the lens in drag " << i;
+        const Comparison c = q.waitForViewOfBlock();
+        ASSERT_TRUE(c.matches()) << "after drag " << i << ": " << c.describe();
+    }
+}
+
 // A drag the program only reads once the button is already up (it was busy: here it is
 // stopped for the whole drag) moves the lens all the same, by the whole drag.
 TEST_F(Follow, ADragMadeWhileTheProgramIsBusyStillMovesTheLens) {

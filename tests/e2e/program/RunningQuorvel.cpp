@@ -69,6 +69,10 @@ RunningQuorvel::RunningQuorvel(RunOptions options) : session(options.session) {
         },
         kPatience);
     if (!framed) throw std::runtime_error("the window manager did not frame both windows");
+    // Then until the manager is done with them: kwin reports the main window's frame and maps
+    // it a few milliseconds before the window reaches its place (its client area is at the
+    // screen's corner meanwhile), so a test that looked at once saw it there 7 times in 18.
+    syncWindowManager(session);
     menuHeight_ = clientRect(x(), main).height - kViewClientHeight;
 }
 

@@ -1,0 +1,64 @@
+#include "platform/qt/FramePacer.h"
+
+namespace platform::qt {
+
+namespace {
+
+// mutter reports a frame within a refresh or two, and a window it does not show within about
+// one; this is several of those, so the view never waits long on a manager that forgot.
+constexpr std::chrono::milliseconds kDrawnBound{100};
+
+} // namespace
+
+FramePacer::FramePacer() {
+    bound_.setSingleShot(true);
+    bound_.setInterval(kDrawnBound);
+    QObject::connect(&bound_, &QTimer::timeout, &bound_, [this] { lastFrameDrawn(); });
+}
+
+void FramePacer::attach(std::unique_ptr<X11FrameSync> sync) {
+    sync_ = std::move(sync);
+}
+
+void FramePacer::present(std::function<void()> paint) {
+    if (!sync_) return paint();
+    waiting_.push_back(std::move(paint));
+    if (!bound_.isActive()) frame();
+}
+
+void FramePacer::frame() {
+    std::vector<std::function<void()>> paints;
+    paints.swap(waiting_);
+    sync_->begin();
+    for (const auto& paint : paints)
+        paint();
+    sync_->end();
+    bound_.start();
+}
+
+void FramePacer::handle(const xcb_client_message_event_t& message) {
+    if (!sync_) return;
+    if (sync_->handle(message)) {
+        if (sync_->drawn() && bound_.isActive()) lastFrameDrawn();
+        return;
+    }
+    // The manager holds the window back, and a resize of it, until a frame answers its request:
+    // one ends as soon as the toolkit has taken the configure in, with whatever is waiting and
+    // without waiting for the last frame to be drawn. The manager reads none of the window
+    // while it holds it back, so nothing it reads can change under it.
+    if (sync_->requested())
+        QMetaObject::invokeMethod(
+            &bound_,
+            [this] {
+                if (sync_->requested()) frame();
+            },
+            Qt::QueuedConnection);
+}
+
+void FramePacer::lastFrameDrawn() {
+    bound_.stop();
+    if (drawn_) drawn_();
+    if (!waiting_.empty()) frame();
+}
+
+} // namespace platform::qt
