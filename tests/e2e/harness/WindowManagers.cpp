@@ -84,8 +84,9 @@ std::vector<WindowManager> table() {
                   kLater + "under mutter on a loaded machine, after a drag with Super held over "
                            "a window behind the about box (which stays in place), the box's "
                            "button mostly takes no click for 10 s although nothing holds the "
-                           "pointer and the box is on top there (7 runs in 8 at -j 9 under "
-                           "load; 2 in 2 passed at -j 2, and by hand); the cause is not found")},
+                           "pointer and the box is on top there (9 runs in 10 at -j 2 to -j 9 "
+                           "on a loaded machine; it passed twice on a quieter one, and by "
+                           "hand); the cause is not found")},
         {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
