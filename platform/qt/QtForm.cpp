@@ -8,6 +8,7 @@
 #include "platform/qt/ToolWindowFrame.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/X11Placement.h"
+#include "platform/qt/X11ScreenShows.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -53,6 +54,10 @@ constexpr std::chrono::milliseconds kFrameAfterMap{1000};
 // How often, and how many times, a disabled form asks its place back that a manager refused.
 constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
 constexpr int kHeldPlaceTries = 40;
+// How often, and how long at most, the screen is looked at for a lens moved under a compositor
+// that reports no frames: such compositors draw within a refresh or two.
+constexpr std::chrono::milliseconds kPlaceShownPoll{2};
+constexpr std::chrono::milliseconds kPlaceShownBound{100};
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -76,6 +81,8 @@ QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), en
             dialogs_.emplace_back(d->name, std::make_unique<QtCommonDialog>());
     }
     engine_.registerForm(this);
+    placeCheck_.setInterval(kPlaceShownPoll);
+    QObject::connect(&placeCheck_, &QTimer::timeout, &placeCheck_, [this] { checkPlaceShown(); });
 }
 
 FormWindow& QtForm::built() const {
@@ -306,7 +313,9 @@ void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), window, design_);
     frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
-    frames_.whenDrawn([this] { drawnPlace_ = framePlace_; });
+    frames_.whenDrawn([this] { placeShown(framePlace_); });
+    compositor_ =
+        !frames_.paced() && framesItself() && compositorRuns(engine_.connection(), window);
     if (!framesItself()) {
         requestFrameExtents(engine_.connection(), window); // answered while the form loads
         frameAsked_ = true;
@@ -520,12 +529,36 @@ void QtForm::backToNormalState() {
     window_->show();
 }
 
-// A frame of its own tells the compositor the window's new place, and the screen shows it
-// there once that frame is drawn.
+// Under a compositor a moved window is where the screen shows it. Where the compositor draws
+// frames on request, a frame of the window's own tells it the new place and the screen shows
+// it there once that frame is drawn; elsewhere the screen is looked at until it shows the lens
+// (whose pixels the program knows are opaque and on top) at its new place.
 void QtForm::presentPlace() {
-    if (!frames_.paced() || !window_->isVisible() || window_->geometry().topLeft() == framePlace_)
+    if (!window_->isVisible()) return;
+    const QPoint place = window_->geometry().topLeft();
+    if (frames_.paced()) {
+        if (place != framePlace_)
+            frames_.present([this] { framePlace_ = window_->geometry().topLeft(); });
         return;
-    frames_.present([this] { framePlace_ = window_->geometry().topLeft(); });
+    }
+    if (!compositor_ || place == drawnPlace_ || placeCheck_.isActive()) return;
+    placeCheckEnds_ = std::chrono::steady_clock::now() + kPlaceShownBound;
+    placeCheck_.start();
+}
+
+void QtForm::checkPlaceShown() {
+    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()));
+    if (!shown && std::chrono::steady_clock::now() < placeCheckEnds_) return;
+    placeCheck_.stop();
+    placeShown(window_->geometry().topLeft());
+}
+
+// The form's new place is news to the timers that sleep while nothing changes (no X event
+// need come with it).
+void QtForm::placeShown(QPoint place) {
+    if (place == drawnPlace_) return;
+    drawnPlace_ = place;
+    engine_.gate().activity.changed();
 }
 
 void QtForm::sizeOrStateMayHaveChanged() {

@@ -8,6 +8,7 @@
 #include "platform/qt/X11Hints.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -92,6 +93,8 @@ private:
     void buildMenus();
     void placeClientArea();
     void presentPlace();
+    void checkPlaceShown();
+    void placeShown(QPoint place);
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
@@ -123,6 +126,11 @@ private:
     FramePacer frames_;
     QPoint framePlace_;                // the client area's top-left as the last frame put it
     std::optional<QPoint> drawnPlace_; // as the screen shows it
+    // Under a compositor that reports no frames, the screen is looked at until it shows the lens
+    // where it is, within a bound.
+    bool compositor_ = false;
+    QTimer placeCheck_;
+    std::chrono::steady_clock::time_point placeCheckEnds_;
     bool loaded_ = false;
     bool shown_ = false;
     QSize lastSize_;

@@ -17,11 +17,12 @@ std::string hex(uint32_t rgb) {
     return buffer;
 }
 
-Reply<xcb_get_image_reply_t> getImage(xcb_connection_t* c, const Rect& area) {
+// `area` in the drawable's own coordinates.
+Reply<xcb_get_image_reply_t> getImage(xcb_connection_t* c, xcb_drawable_t d, const Rect& area) {
     xcb_generic_error_t* rawError = nullptr;
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, rootOf(c), static_cast<int16_t>(area.x),
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, d, static_cast<int16_t>(area.x),
                       static_cast<int16_t>(area.y), static_cast<uint16_t>(area.width),
                       static_cast<uint16_t>(area.height), ~0u),
         &rawError));
@@ -35,11 +36,10 @@ Reply<xcb_get_image_reply_t> getImage(xcb_connection_t* c, const Rect& area) {
     return reply;
 }
 
-} // namespace
-
-Image readRoot(xcb_connection_t* c, const Rect& area) {
+// What `d` holds at `from` (its own coordinates), told as the root's `area`.
+Image readImage(xcb_connection_t* c, xcb_drawable_t d, const Rect& from, const Rect& area) {
     const PixelFormat pf = rootPixelFormat(c);
-    const auto reply = getImage(c, area);
+    const auto reply = getImage(c, d, from);
     const uint8_t* data = xcb_get_image_data(reply.get());
     const std::size_t stride = pf.stride(area.width);
     if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) <
@@ -54,6 +54,20 @@ Image readRoot(xcb_connection_t* c, const Rect& area) {
                 pf.toRgb(pf.load(data + stride * static_cast<std::size_t>(row) +
                                  pf.bytesPerPixel() * static_cast<std::size_t>(column))));
     return image;
+}
+
+} // namespace
+
+Image readRoot(xcb_connection_t* c, const Rect& area) {
+    return readImage(c, rootOf(c), area, area);
+}
+
+Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area) {
+    const Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, w, rootOf(c), 0, 0), nullptr));
+    if (!at) throw std::runtime_error("the window to read is gone");
+    return readImage(c, w, {area.x - at->dst_x, area.y - at->dst_y, area.width, area.height},
+                     area);
 }
 
 Comparison compare(const Image& image, const Expectation& expected, std::size_t keep) {

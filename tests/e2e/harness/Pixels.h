@@ -31,6 +31,9 @@ struct Image {
 // The root window's contents, i.e. what a person sees there, windows included. Throws if the
 // area is not on the screen.
 Image readRoot(xcb_connection_t* c, const Rect& area);
+// What a window holds itself over the root's `area`: under a compositor its own pixels, whatever
+// the compositor shows of them (an effect, an animation) at the moment.
+Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area);
 
 // Colour expected at a root coordinate.
 using Expectation = std::function<uint32_t(int x, int y)>;

@@ -109,10 +109,6 @@ std::vector<WindowManager> table() {
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "kwin keeps every window within the screen, so another client cannot make the "
               "main window 30000 pixels wide"},
-             {"Follow.AfterEachOfManyShortDragsTheScreenShowsTheNewView",
-              kLater + "under kwin the view after a short drag can still show the lens at its "
-                       "old place in the block (240 pink pixels after the second drag, 2 runs "
-                       "of 2): kwin's compositor is not followed yet as mutter's is"},
          }},
         {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a

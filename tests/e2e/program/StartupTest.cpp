@@ -43,12 +43,16 @@ TEST(Startup, TheFirstViewIsAlreadyTheExactBlock) {
         kPatience))
         << app.stderrText();
     // the view's top-left corner, below the menu bar, watched from before the first
-    // capture; found again each time, since a manager may still be placing the window
+    // capture; found again each time, since a manager may still be placing the window; read
+    // from the window itself, since a compositor may still be showing the window's map as an
+    // effect of its own (mutter zooms a new window in), and what the program painted first is
+    // the question
     Image first;
     ASSERT_TRUE(waitUntil(
         [&] {
             const Rect client = clientRect(c, *main);
-            first = readRoot(c, {client.x, client.y + client.height - kViewClientHeight, 8, 8});
+            first = readWindow(c, *main,
+                               {client.x, client.y + client.height - kViewClientHeight, 8, 8});
             // a painted view: pixels doubled, which neither a blank view nor the
             // screen showing through an unpainted window is
             return first.at(0, 0) == first.at(1, 1) && first.at(0, 0) != first.at(2, 2);

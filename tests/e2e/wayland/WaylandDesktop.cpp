@@ -104,25 +104,6 @@ void RemoteKeyboard::tap(unsigned keysym) {
                           QStringLiteral("NotifyKeyboardKeysym"), {keysym, down});
 }
 
-Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area) {
-    const Rect client = clientRect(c, w);
-    const PixelFormat pf = rootPixelFormat(c);
-    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(area.x - client.x),
-                      int16_t(area.y - client.y), uint16_t(area.width), uint16_t(area.height), ~0u),
-        nullptr));
-    if (!reply) throw std::runtime_error("GetImage of a window was refused");
-    const uint8_t* data = xcb_get_image_data(reply.get());
-    const std::size_t stride = pf.stride(area.width);
-    Image image{area, {}};
-    for (int row = 0; row < area.height; ++row)
-        for (int column = 0; column < area.width; ++column)
-            image.pixels.push_back(pf.toRgb(pf.load(data + stride * std::size_t(row) +
-                                                    pf.bytesPerPixel() * std::size_t(column))));
-    return image;
-}
-
 } // namespace quorvel::e2e::wayland
 
 namespace quorvel::e2e::wayland {

@@ -60,9 +60,6 @@ private:
     QString session_;
 };
 
-// The pixels of `area` (root coordinates) inside window `w`, as its client drew them.
-Image readWindow(xcb_connection_t* c, xcb_window_t w, const Rect& area);
-
 // The value of an environment variable, empty when unset.
 std::string env(const char* name);
 
