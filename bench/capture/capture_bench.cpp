@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct Settings {
     int warmUpRounds = 5;
     long blockMicroseconds = 20000;
     bool countAllocations = true; // --no_alloc_count leaves it out, for profiling the paths
+    std::string only;             // --only=tick: that path alone, for profiling it
 };
 
 struct Paths {
@@ -63,17 +65,20 @@ void measure(const std::string& layout, Paths& p, const Settings& settings) {
     bench::result(layout + "_shm", p.program.usesSharedMemory() ? 1 : 0);
 
     bench::Rounds rounds;
-    rounds.add("tick", [&p] { p.program.tick(); });
-    rounds.add("tick+repaint", [&p] {
+    const auto add = [&](const char* name, std::function<void()> body) {
+        if (settings.only.empty() || settings.only == name) rounds.add(name, std::move(body));
+    };
+    add("tick", [&p] { p.program.tick(); });
+    add("tick+repaint", [&p] {
         p.program.tick();
         bench::RunningProgram::deliverEvents();
     });
-    rounds.add("floor", [&p, b] { p.floor.run(b); });
-    rounds.add("read", [&p, b] { p.program.readBlock(b); });
-    rounds.add("floor_read", [&p, b] { p.floor.read(b); });
-    rounds.add("floor_qt_connection", [&p, b] { p.sharedFloor.run(b); });
-    rounds.add("get_image", [&p, b] { p.plain.run(b); });
-    rounds.add("grab", [&p, b] { p.grab.run(b); });
+    add("floor", [&p, b] { p.floor.run(b); });
+    add("read", [&p, b] { p.program.readBlock(b); });
+    add("floor_read", [&p, b] { p.floor.read(b); });
+    add("floor_qt_connection", [&p, b] { p.sharedFloor.run(b); });
+    add("get_image", [&p, b] { p.plain.run(b); });
+    add("grab", [&p, b] { p.grab.run(b); });
     const long paintsBefore = p.program.viewPaints();
     rounds.run(settings.rounds, settings.warmUpRounds,
                std::chrono::microseconds(settings.blockMicroseconds));
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
             return std::stol(arg.substr(prefix.size()));
         };
         if (arg == "--no_alloc_count") settings.countAllocations = false;
+        if (arg.rfind("--only=", 0) == 0) settings.only = arg.substr(7);
         if (const auto rounds = value("rounds")) settings.rounds = int(*rounds);
         if (const auto warmUp = value("warm_up_rounds")) settings.warmUpRounds = int(*warmUp);
         if (const auto block = value("block_us")) settings.blockMicroseconds = *block;

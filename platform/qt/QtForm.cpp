@@ -54,6 +54,8 @@ constexpr std::chrono::milliseconds kFrameAfterMap{1000};
 // How often, and how many times, a disabled form asks its place back that a manager refused.
 constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
 constexpr int kHeldPlaceTries = 40;
+// How long the handlers wait, at most, for a manager to carry out an undo.
+constexpr std::chrono::milliseconds kUndoBound{500};
 // How often, and how long at most, the screen is looked at for a lens moved under a compositor
 // that reports no frames: such compositors draw within a refresh or two.
 constexpr std::chrono::milliseconds kPlaceShownPoll{2};
@@ -220,7 +222,9 @@ void QtForm::placeClientArea() {
 // The client area and the frame the manager reported, read by this program itself: Qt learns a
 // frame only after the window maps and the manager configures it, so its own frame geometry is
 // the bare client area for the first captures. A form that frames itself is its own outer
-// rectangle: the manager adds nothing, though some report a frame it would have drawn.
+// rectangle, and some managers report a frame they would have drawn; so its frame is what a
+// manager that frames it anyway really puts around it, measured while it is mapped (a window
+// let go sits on the root, which is no change of the frame the user sees next time).
 QRect QtForm::outer() const {
     const FormWindow& window = built();
     if (frameDirty_ && !framesItself()) {
@@ -230,6 +234,10 @@ QRect QtForm::outer() const {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
+    } else if (frameDirty_ && shown_ && window.isVisible()) {
+        auto* self = const_cast<QtForm*>(this);
+        self->frameDirty_ = false;
+        self->frame_ = drawnFrame(engine_.connection(), std::uint32_t(window.winId()));
     }
     QRect client = window.geometry();
     if (heldClient_)
@@ -244,7 +252,7 @@ QRect QtForm::outer() const {
 // Once a frame is known, a hidden window's report is not its frame: managers clear it as they
 // let the window go. Before that it is the late answer to the request made before the map.
 void QtForm::frameExtentsChanged() {
-    if (framesItself() || (frameReported_ && !window_->isVisible())) return;
+    if ((framesItself() || frameReported_) && !window_->isVisible()) return;
     frameDirty_ = true;
     sizeOrStateMayHaveChanged();
 }
@@ -305,7 +313,10 @@ int QtForm::WindowState() const {
         return vbNormal; // a disabled form stays as it was; what a manager did is undone
     const Qt::WindowStates s = built().windowState();
     if (s & Qt::WindowMinimized) return vbMinimized;
-    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vbMaximized;
+    // a window without a maximise button that a manager maximised anyway is being put back,
+    // which is no change the handlers see (the lens's guard would hide the lens meanwhile)
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return design_.maxButton ? vbMaximized : vbNormal;
     return vbNormal;
 }
 
@@ -353,9 +364,11 @@ void QtForm::Show(int modal) {
     // A form that frames itself, mapped again: openbox tells its place as (0, 0) within the frame
     // it keeps around the window, and the toolkit keeps that; the manager's answer to the place
     // asked for once more comes after it and tells the true one.
-    if (maps && shown_ && place && framesItself())
+    if (maps && shown_ && place && framesItself()) {
         placeAgainOnceMapped(engine_.connection(), std::uint32_t(window_->winId()), place->x(),
                              place->y(), kFrameAfterMap);
+        frameDirty_ = true; // framed anew, if the manager frames it
+    }
     // Shown without an owner, as the design says, so no manager minimises it with the main
     // window; its guard hides it then. The toolkit names an owner as it maps the window, so
     // the capture that shows an already visible lens sends nothing.
@@ -365,7 +378,7 @@ void QtForm::Show(int modal) {
         shown_ = true;
         learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
         settlePlace();
-        sizeOrStateMayHaveChanged();
+        deliverSizeOrState();
     }
     if (modal == 1) runModal();
 }
@@ -389,6 +402,7 @@ void QtForm::settlePlace() {
     if (design_.startUpPosition == StartUpPosition::CenterScreen) centreOnScreen();
     const QPoint client = window_->geometry().topLeft();
     placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
+    if (framesItself()) frameDirty_ = true; // mapped now: in a frame, if the manager adds one
 }
 
 // The other forms are disabled while the modal one is open, as the forms engine does it: Qt
@@ -458,12 +472,12 @@ bool QtForm::Visible() const {
     return window_ && window_->isVisible();
 }
 
-// Every capture shows the lens: a form already mapped in its normal state has nothing to change,
-// so that tick does no more than look.
+// Every capture shows the lens: a form already mapped in its normal state has nothing to change
+// but, where frames are paced, the place its next frame tells the compositor.
 void QtForm::setVisible(bool visible) {
     if (visible && shown_ && loaded_ && window_->isVisible() &&
         !(window_->windowState() & Qt::WindowMinimized))
-        return;
+        return presentPlace();
     if (visible)
         Show();
     else
@@ -499,9 +513,11 @@ bool QtForm::closeRequested() {
 // window without a maximise button (a double-click on the caption), some minimise one without a
 // minimise button (openbox's window menu; a modal box so hidden would leave every window dead),
 // some let another client resize a window of fixed size. Undone from the event loop, once Qt has
-// taken the change in. A form outside the task bar (the lens) is left to the capture, which
-// shows it again, and to the main window's minimise, which takes it along.
-void QtForm::undoWhatTheDesignForbids() {
+// taken the change in; the handlers never see it, so a layout made for a size the window never
+// keeps does not leave the view without its picture. A form outside the task bar (the lens) is
+// left to the capture, which shows it again, and to the main window's minimise, which takes it
+// along.
+bool QtForm::undoWhatTheDesignForbids() {
     const Qt::WindowStates s = window_->windowState();
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const bool minimised =
@@ -509,7 +525,7 @@ void QtForm::undoWhatTheDesignForbids() {
     const bool fixed = window_->minimumSize() == window_->maximumSize();
     const bool resized =
         fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
-    if (!(maximised && !design_.maxButton) && !minimised && !resized) return;
+    if (!(maximised && !design_.maxButton) && !minimised && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),
         [this, maximised, minimised] {
@@ -519,6 +535,14 @@ void QtForm::undoWhatTheDesignForbids() {
                 window_->resize(window_->minimumSize());
         },
         Qt::QueuedConnection);
+    // a manager that refuses the undo leaves the window where it is once the bound has passed
+    if (!undoing_)
+        QTimer::singleShot(kUndoBound, window_.get(), [this] {
+            undoing_ = false;
+            sizeOrStateMayHaveChanged();
+        });
+    undoing_ = true;
+    return true;
 }
 
 void QtForm::backToNormalState() {
@@ -561,14 +585,37 @@ void QtForm::placeShown(QPoint place) {
     engine_.gate().activity.changed();
 }
 
+// A manager tells a change in several events (fvwm and xfwm4 the full screen's size before its
+// state, then the frame it takes away, and the steps back once the program undoes it): those
+// that come together are taken in at once, and while an undo is under way the steps back are no
+// change either. Were each step delivered, the layouts for sizes the window never keeps would
+// wipe the view, and the change watcher, which never saw them, would not capture it again once
+// the window is back at its size.
 void QtForm::sizeOrStateMayHaveChanged() {
+    if (!shown_ || !loaded_) return;
+    presentPlace(); // at once: the compositor shows the new place with the next frame
+    if (settleQueued_) return;
+    settleQueued_ = true;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            settleQueued_ = false;
+            deliverSizeOrState();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtForm::deliverSizeOrState() {
     if (!shown_ || !loaded_) return;
     presentPlace();
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
-    undoWhatTheDesignForbids();
+    if (undoWhatTheDesignForbids()) return;
     const QSize size = outer().size();
     const int state = WindowState();
-    if (size == lastSize_ && state == lastState_) return;
+    const bool unchanged = size == lastSize_ && state == lastState_;
+    if (undoing_ && !unchanged) return;
+    undoing_ = false;
+    if (unchanged) return;
     lastSize_ = size;
     lastState_ = state;
     engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);

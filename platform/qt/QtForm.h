@@ -65,8 +65,9 @@ public:
     [[nodiscard]] QMainWindow& window() { return built(); }
     // Whether the window exists yet: an X event can only be about a window that does.
     [[nodiscard]] bool hasWindow() const { return window_ != nullptr; }
-    // Delivers Form_Resize when the outer size or the state differs from the last one
-    // delivered; the window manager's frame arriving counts as a change of size.
+    // Delivers Form_Resize, once the events that came with this one are taken in, when the
+    // outer size or the state differs from the last one delivered; the window manager's frame
+    // arriving counts as a change of size.
     void sizeOrStateMayHaveChanged();
     // The window asks to close: a form without a control box refuses.
     bool closeRequested();
@@ -101,7 +102,8 @@ private:
     void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
     void settlePlace();
-    void undoWhatTheDesignForbids();
+    bool undoWhatTheDesignForbids(); // whether it undoes something
+    void deliverSizeOrState();
     // Out of a minimised, maximised or full-screen state, shown again.
     void backToNormalState();
     void keepHeld();
@@ -133,6 +135,8 @@ private:
     std::chrono::steady_clock::time_point placeCheckEnds_;
     bool loaded_ = false;
     bool shown_ = false;
+    bool settleQueued_ = false; // a look at the size and state is due once the events are in
+    bool undoing_ = false;      // the manager is asked to undo what the design forbids
     QSize lastSize_;
     int lastState_ = -1;
     QEventLoop* modalLoop_ = nullptr;

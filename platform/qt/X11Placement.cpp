@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace platform::qt {
@@ -39,6 +40,34 @@ bool pollUntil(Condition condition, std::chrono::steady_clock::time_point deadli
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// The manager's window that holds `w`, a child of the root; `w` itself where nothing holds it.
+std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t w) {
+    for (;;) {
+        XcbPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_NONE) return w;
+        w = tree->parent;
+    }
+}
+
+struct RootRect {
+    RootPoint origin;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+    const auto origin = rootOrigin(c, w);
+    if (!geometry || !origin) return std::nullopt;
+    const int border = geometry->border_width;
+    return RootRect{{origin->x - border, origin->y - border},
+                    geometry->width + 2 * border,
+                    geometry->height + 2 * border};
 }
 
 // kwin, on a busy machine, now and then takes no notice of a map request: the window would
@@ -82,6 +111,19 @@ std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t 
         connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
     if (!origin) return std::nullopt;
     return RootPoint{origin->dst_x, origin->dst_y};
+}
+
+FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
+    const auto top = topLevelOf(connection, window);
+    if (!top || *top == window) return {};
+    const auto inner = rootRect(connection, window);
+    const auto outer = rootRect(connection, *top);
+    if (!inner || !outer) return {};
+    const auto atLeastNone = [](int width) { return std::max(width, 0); };
+    return {atLeastNone(inner->origin.x - outer->origin.x),
+            atLeastNone(outer->origin.x + outer->width - inner->origin.x - inner->width),
+            atLeastNone(inner->origin.y - outer->origin.y),
+            atLeastNone(outer->origin.y + outer->height - inner->origin.y - inner->height)};
 }
 
 } // namespace platform::qt

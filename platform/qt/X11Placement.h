@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/X11Hints.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -33,5 +35,10 @@ struct RootPoint {
     friend bool operator==(const RootPoint&, const RootPoint&) = default;
 };
 std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window);
+
+// The frame a manager has put around a window that draws its own, read from the window it
+// holds it in: fvwm frames every window whatever its hints ask, unless its user tells it to
+// honour them. None where the window sits straight on the root or in a frame of its own size.
+FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window);
 
 } // namespace platform::qt

@@ -124,8 +124,11 @@ Rect RunningQuorvel::outerRect(xcb_window_t w) const {
 }
 
 Point RunningQuorvel::captionOf(xcb_window_t w) const {
-    const Rect frame = outerRect(w);
-    const Rect client = w == lens ? lensClientArea() : clientRect(x(), w);
+    // the lens's own caption where it draws one, also inside a frame a manager adds anyway
+    // (fvwm's, whose title at the lens's width is all buttons)
+    const Rect window = clientRect(x(), w);
+    const Rect frame = w == lens && lensClientArea().y > window.y ? window : outerRect(w);
+    const Rect client = w == lens ? lensClientArea() : window;
     // the middle of the caption, clear of the buttons at either end
     return {frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2};
 }
@@ -152,6 +155,23 @@ void RunningQuorvel::activate(xcb_window_t w) const {
 
 std::string RunningQuorvel::xprop(xcb_window_t w) const {
     return session.run({"xprop", "-id", std::to_string(w)}).out;
+}
+
+void RunningQuorvel::askForStates(xcb_window_t w, bool add,
+                                  const std::vector<std::string>& states) const {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = internAtom(x(), "_NET_WM_STATE");
+    message.data.data32[0] = add ? 1 : 0;
+    for (std::size_t i = 0; i < states.size() && i < 2; ++i)
+        message.data.data32[1 + i] = internAtom(x(), states[i]);
+    message.data.data32[3] = 2; // from a pager, as a person's command
+    xcb_send_event(x(), 0, session.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x());
 }
 
 std::string RunningQuorvel::output() const {

@@ -91,6 +91,9 @@ public:
     // The same, and waits until the window is the active one: for keys meant for it.
     void activate(xcb_window_t w) const;
     [[nodiscard]] std::string xprop(xcb_window_t w) const;
+    // Asks the manager, as a pager or a task bar would, to add or take away states of a window
+    // (_NET_WM_STATE, by their names: "_NET_WM_STATE_SHADED"; one or two of them).
+    void askForStates(xcb_window_t w, bool add, const std::vector<std::string>& states) const;
     [[nodiscard]] std::string output() const;
     // Every viewable window with this title, frames searched through.
     [[nodiscard]] std::vector<xcb_window_t> viewableTitled(const std::string& title) const;

@@ -2,6 +2,9 @@
 
 #include "harness/Xcb.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 using namespace quorvel::e2e;
 
 // At start the lens comes first, both client areas sit at their design places
@@ -51,8 +54,12 @@ TEST(Startup, TheFirstViewIsAlreadyTheExactBlock) {
     ASSERT_TRUE(waitUntil(
         [&] {
             const Rect client = clientRect(c, *main);
-            first = readWindow(c, *main,
-                               {client.x, client.y + client.height - kViewClientHeight, 8, 8});
+            try {
+                first = readWindow(c, *main,
+                                   {client.x, client.y + client.height - kViewClientHeight, 8, 8});
+            } catch (const std::runtime_error&) {
+                return false; // kwin maps the frame a moment before it is in its place on screen
+            }
             // a painted view: pixels doubled, which neither a blank view nor the
             // screen showing through an unpainted window is
             return first.at(0, 0) == first.at(1, 1) && first.at(0, 0) != first.at(2, 2);
@@ -82,8 +89,13 @@ TEST_F(Started, TheLensClientAreaSitsAtItsStartPlace) {
     EXPECT_EQ(q.lensClientArea(), (Rect{358, 36, 49, 43}));
 }
 
+// Where the window ends up once the manager has mapped it: fvwm and i3 at times first put it
+// by a frame they have not finished, and carry out the program's request for its place some
+// tens of milliseconds later.
 TEST_F(Started, TheMainClientAreaSitsAtItsStartPlace) {
-    EXPECT_EQ(q.centralArea(), (Rect{27, 59, 306, 299}));
+    const Rect start{27, 59, 306, 299};
+    EXPECT_TRUE(waitUntil([&] { return q.centralArea() == start; }, kPatience))
+        << "the view's area is at " << q.centralArea() << " instead of " << start;
 }
 
 // As a person sees it, whoever draws the frame: a client area in the lens's pink, from its
@@ -91,7 +103,11 @@ TEST_F(Started, TheMainClientAreaSitsAtItsStartPlace) {
 TEST_F(Started, TheLensIsAPinkToolWindowWithACaption) {
     constexpr std::uint32_t pink = 0xFFC0C0;
     const Rect client = q.lensClientArea();
-    const Rect outer = q.lensFrame();
+    // the part on the screen: a frame a manager adds anyway may reach above its top (fvwm's)
+    Rect outer = q.lensFrame();
+    const int above = std::max(0, -outer.y);
+    outer.y += above;
+    outer.height -= above;
     EXPECT_GE(client.y - outer.y, 10) << "no caption above the client area " << client;
     Image seen;
     const bool painted = waitUntil(
@@ -153,33 +169,14 @@ TEST_F(Started, LosingTheMainWindowToAnotherClientEndsTheProgram) {
     EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
 }
 
-namespace {
-
-// What a pager, a task bar or kwin's double-click on the caption asks of the manager.
-void askToMaximise(const RunningQuorvel& q, xcb_window_t w) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = w;
-    message.type = internAtom(q.x(), "_NET_WM_STATE");
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_VERT");
-    message.data.data32[2] = internAtom(q.x(), "_NET_WM_STATE_MAXIMIZED_HORZ");
-    message.data.data32[3] = 2; // from a pager, as a person's command
-    xcb_send_event(q.x(), 0, q.session.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(q.x());
-}
-
-} // namespace
 
 // A window without a maximise button stays unmaximised and a window of fixed size
 // keeps its size, also under managers that ignore the hints and do what another
 // client asks.
 TEST_F(Started, WhatTheHintsForbidStaysUndoneWhereTheManagerIgnoresThem) {
     const Rect main = clientRect(q.x(), q.main);
-    askToMaximise(q, q.main);
+    // what a pager, a task bar or kwin's double-click on the caption asks of the manager
+    q.askForStates(q.main, true, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
     syncWindowManager(q.session);
     // as a person sees it: the window back at its size (where a manager puts it back
     // is its own choice; kwin may keep half of the maximised state in its bookkeeping)
