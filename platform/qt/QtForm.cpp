@@ -469,12 +469,7 @@ void QtForm::keepHeld() {
         window_.get(),
         [this] {
             if (!heldClient_ || !window_->isVisible()) return;
-            const Qt::WindowStates changed =
-                Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-            if (window_->windowState() & changed) {
-                window_->setWindowState(window_->windowState() & ~changed);
-                window_->show();
-            }
+            backToNormalState();
             if (window_->geometry() != *heldClient_) window_->setGeometry(*heldClient_);
             confirmHeldPlace(kHeldPlaceTries);
         },
@@ -548,23 +543,27 @@ bool QtForm::closeRequested() {
 }
 
 // What the design forbids stays forbidden where a manager ignores the hints: some maximise a
-// window without a maximise button (a double-click on the caption), some let another client
-// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in;
-// the handlers never see it, so a layout made for a size the window never keeps does not
-// leave the view without its picture.
+// window without a maximise button (a double-click on the caption), some minimise one without a
+// minimise button (openbox's window menu; a modal box so hidden would leave every window dead),
+// some let another client resize a window of fixed size. Undone from the event loop, once Qt has
+// taken the change in; the handlers never see it, so a layout made for a size the window never
+// keeps does not leave the view without its picture. A form outside the task bar (the lens) is
+// left to the capture, which shows it again, and to the main window's minimise, which takes it
+// along.
 bool QtForm::undoWhatTheDesignForbids() {
     const Qt::WindowStates s = window_->windowState();
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const bool minimised =
+        (s & Qt::WindowMinimized) && !design_.minButton && design_.showInTaskbar;
     const bool fixed = window_->minimumSize() == window_->maximumSize();
     const bool resized =
         fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
-    if (!(maximised && !design_.maxButton) && !resized) return false;
+    if (!(maximised && !design_.maxButton) && !minimised && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),
-        [this, maximised] {
-            if (maximised)
-                window_->setWindowState(window_->windowState() &
-                                        ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        [this, maximised, minimised] {
+            if (maximised || minimised)
+                backToNormalState();
             else
                 window_->resize(window_->minimumSize());
         },
@@ -577,6 +576,14 @@ bool QtForm::undoWhatTheDesignForbids() {
         });
     undoing_ = true;
     return true;
+}
+
+void QtForm::backToNormalState() {
+    const Qt::WindowStates changed =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(window_->windowState() & changed)) return;
+    window_->setWindowState(window_->windowState() & ~changed);
+    window_->show();
 }
 
 // Under a compositor a moved window is where the screen shows it. Where the compositor draws

@@ -106,6 +106,8 @@ private:
     void awaitPlace() const;
     bool undoWhatTheDesignForbids(); // whether it undoes something
     void deliverSizeOrState();
+    // Out of a minimised, maximised or full-screen state, shown again.
+    void backToNormalState();
     void keepHeld();
     void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
