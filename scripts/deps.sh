@@ -6,6 +6,7 @@
 set -euo pipefail
 what=${1:-build}
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-render0-dev libxcb-sync-dev
+       libfontconfig-dev
        libx11-dev fonts-ipafont-gothic qt6-translations-l10n libpipewire-0.3-dev
        libwayland-dev wayland-protocols)
 test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils

@@ -15,8 +15,11 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -93,6 +96,9 @@ QtEngine::QtEngine(int& argc, char** argv)
     // it. Asking the desktop for a global menu bar instead would also cost the start a
     // round trip to the session bus, or a failed attempt to launch one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // The font configuration (every file under /etc/fonts and the caches) is read while the
+    // toolkit starts, instead of when the menu bar first measures its captions.
+    std::future<void> fontsConfigured = std::async(std::launch::async, [] { (void)FcInit(); });
     {
         const StartWatch watch;
         app_ = std::make_unique<QApplication>(toolkitArgc_, toolkitArgv_.data());
@@ -107,15 +113,65 @@ QtEngine::QtEngine(int& argc, char** argv)
     sessionBus_ = std::async(std::launch::async, [] { (void)QDBusConnection::sessionBus(); });
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
+    fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
+    hintAtoms_ = internHintAtoms(connection_);
     root_ = rootWindow(connection_, x11->display());
+    // The connection the forms' maps and moves are heard on is opened while the forms are
+    // built, and asked there whether a manager runs, which the forms' first shows need.
+    placementConnection_ =
+        std::async(std::launch::async, [display = displayNameOf(x11->display()), root = root_] {
+            PlacementConnection made;
+            made.own.reset(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr));
+            if (made.own && xcb_connection_has_error(made.own.get())) made.own.reset();
+            if (made.own)
+                made.managerRuns = platform::qt::windowManagerRuns(
+                    made.own.get(), internHintAtoms(made.own.get()), root);
+            return made;
+        });
     eventWatcher_ =
-        std::make_unique<XEventWatcher>(frameExtentsAtom(connection_), forms_, gate_.activity);
+        std::make_unique<XEventWatcher>(hintAtoms_.frameExtents, forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());
 }
 
 QtEngine::~QtEngine() {
+    placementEvents_.reset();
+    placementLookAgain_.reset();
     if (app_) app_->removeNativeEventFilter(eventWatcher_.get());
+}
+
+Placement& QtEngine::placement() {
+    if (placement_) return *placement_;
+    PlacementConnection made = placementConnection_.get();
+    managerRunsAtStart_ = made.managerRuns;
+    placement_ = std::make_unique<Placement>(connection_, std::move(made.own));
+    if (placement_->descriptor() >= 0) {
+        placementEvents_ =
+            std::make_unique<QSocketNotifier>(placement_->descriptor(), QSocketNotifier::Read);
+        QObject::connect(placementEvents_.get(), &QSocketNotifier::activated,
+                         [this] { takePlacementEvents(); });
+    }
+    placementLookAgain_ = std::make_unique<QTimer>();
+    placementLookAgain_->setInterval(Placement::kLookAgain);
+    QObject::connect(placementLookAgain_.get(), &QTimer::timeout,
+                     [this] { takePlacementEvents(); });
+    return *placement_;
+}
+
+bool QtEngine::windowManagerRuns(std::uint32_t window) {
+    placement(); // the answer at start comes with the connection
+    if (!looping_ && managerRunsAtStart_) return *managerRunsAtStart_;
+    return platform::qt::windowManagerRuns(connection_, hintAtoms_, window);
+}
+
+void QtEngine::placementsFollowed() {
+    if (placement().followingAny() && !placementLookAgain_->isActive())
+        placementLookAgain_->start();
+}
+
+void QtEngine::takePlacementEvents() {
+    placement_->takeEvents();
+    if (!placement_->followingAny()) placementLookAgain_->stop();
 }
 
 std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
@@ -134,6 +190,9 @@ void QtEngine::startScreenReader() {
 }
 
 Screen& QtEngine::screen() {
+    // The screen is read once the forms are where the manager was asked to put them: the main
+    // window still at a manager's own first place may lie over the block.
+    if (placement_) placement_->awaitAll();
     if (waylandScreen_) return *waylandScreen_;
     if (!screen_) {
         if (!screenMade_.valid()) startScreenReader(); // a reader that failed is made again
@@ -154,6 +213,7 @@ int QtEngine::run(Form& startup) {
     startup_ = &startup;
     startup.Show();
     if (gate_.ended()) return 0;
+    looping_ = true;
     return QApplication::exec();
 }
 

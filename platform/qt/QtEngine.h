@@ -4,6 +4,8 @@
 #include "platform/EventGate.h"
 #include "platform/SleepingTimers.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/X11Hints.h"
+#include "platform/qt/X11Placement.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -11,10 +13,13 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QApplication;
+class QSocketNotifier;
+class QTimer;
 struct xcb_connection_t;
 
 namespace platform::qt {
@@ -60,6 +65,7 @@ public:
     EventGate& gate() { return gate_; }
     SleepingTimers& sleepingTimers() { return timers_; }
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
+    [[nodiscard]] const HintAtoms& atoms() const { return hintAtoms_; }
     void registerForm(QtForm* form) { forms_.push_back(form); }
     // Disables every form but the modal one, for as long as it is open; returns those held.
     std::vector<QtForm*> holdAllBut(const QtForm* modal);
@@ -67,21 +73,40 @@ public:
     // Whether the program's start-up form, its main window, is minimised now.
     [[nodiscard]] bool mainWindowMinimised() const;
     void forget(QtForm* form);
+    // Follows the forms' windows to their places after their maps (see Placement).
+    Placement& placement();
+    // Whether a window manager runs: for the forms shown at start, the answer found while they
+    // were built; for any form shown later, asked anew (a manager may have come or gone).
+    bool windowManagerRuns(std::uint32_t window);
+    // Some window's place is being followed: the event loop goes on with it.
+    void placementsFollowed();
 
 private:
     void startScreenReader();
+    void takePlacementEvents();
 
     // What the toolkit is given as its command line; it keeps referring to it.
     std::string toolkitName_ = "quorvel";
     int toolkitArgc_ = 1;
     std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
-    std::future<void> sessionBus_; // connecting on a thread, ready before the first show
+    std::future<void> sessionBus_;           // connecting on a thread, ready before the first show
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
+    HintAtoms hintAtoms_;
     std::unique_ptr<XcbScreen> screen_;
     std::future<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
-    std::unique_ptr<Screen> waylandScreen_; // in a Wayland session, chosen at start
+    std::unique_ptr<Screen> waylandScreen_;              // in a Wayland session, chosen at start
+    struct PlacementConnection {
+        XcbConnection own;
+        std::optional<bool> managerRuns;
+    };
+    std::future<PlacementConnection> placementConnection_; // being opened on a thread
+    std::optional<bool> managerRunsAtStart_;
+    bool looping_ = false; // the start is over: the event loop runs
+    std::unique_ptr<Placement> placement_;
+    std::unique_ptr<QSocketNotifier> placementEvents_;
+    std::unique_ptr<QTimer> placementLookAgain_;
     QtClipboard clipboard_;
     EventGate gate_;
     SleepingTimers timers_;

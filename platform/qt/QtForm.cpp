@@ -230,7 +230,8 @@ QRect QtForm::outer() const {
     if (frameDirty_ && !framesItself()) {
         auto* self = const_cast<QtForm*>(this);
         self->frameDirty_ = false;
-        if (auto reported = frameExtents(engine_.connection(), std::uint32_t(window.winId()))) {
+        if (auto reported = frameExtents(engine_.connection(), engine_.atoms(),
+                                         std::uint32_t(window.winId()))) {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
@@ -264,7 +265,7 @@ void QtForm::frameExtentsChanged() {
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
     xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
-    if (framesItself() || frameReported_ || !windowManagerRuns(c, window)) return;
+    if (framesItself() || frameReported_ || !managed()) return;
     std::vector<QtForm*> forms{this};
     std::vector<std::uint32_t> windows{window};
     for (QtForm* other : engine_.forms())
@@ -272,9 +273,14 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
             forms.push_back(other);
             windows.push_back(std::uint32_t(other->window_->winId()));
         }
-    const auto reported = awaitFrameExtents(c, windows, bound);
+    const auto reported = awaitFrameExtents(c, engine_.atoms(), windows, bound);
     for (std::size_t i = 0; i < forms.size(); ++i)
         if (reported[i]) forms[i]->frameLearned(*reported[i]);
+}
+
+bool QtForm::managed() {
+    if (!managed_) managed_ = engine_.windowManagerRuns(std::uint32_t(window_->winId()));
+    return *managed_;
 }
 
 void QtForm::frameLearned(const FrameExtents& frame) {
@@ -295,10 +301,13 @@ TwipsRect QtForm::outerTwips() const {
             pixelsToTwips(r.height())};
 }
 
+// The place is read once the manager has carried out the request made after the map.
 double QtForm::Left() const {
+    awaitPlace();
     return outerTwips().left;
 }
 double QtForm::Top() const {
+    awaitPlace();
     return outerTwips().top;
 }
 double QtForm::Width() const {
@@ -322,13 +331,14 @@ int QtForm::WindowState() const {
 
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
-    setWindowManagerHints(engine_.connection(), window, design_);
+    setWindowManagerHints(engine_.connection(), engine_.atoms(), window, design_);
     frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
     frames_.whenDrawn([this] { placeShown(framePlace_); });
     compositor_ =
         !frames_.paced() && framesItself() && compositorRuns(engine_.connection(), window);
     if (!framesItself()) {
-        requestFrameExtents(engine_.connection(), window); // answered while the form loads
+        // answered while the form loads
+        requestFrameExtents(engine_.connection(), engine_.atoms(), window);
         frameAsked_ = true;
     }
     loaded_ = true;
@@ -345,7 +355,15 @@ void QtForm::Show(int modal) {
     // stays off the screen, so the lens is not mapped for the moment until its guard hides it
     // again, and no manager is asked to take it back and let it go in a loop.
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
-    if (!shown_) learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
+    if (!shown_) {
+        managed_.reset(); // asked again for each first show: a manager may have come or gone
+        learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
+        // The forms shown before this one are on the screen, and in place, first: the lens
+        // before the main window. This form's preparation ran while their maps were in flight.
+        engine_.placement().awaitAll();
+        for (QtForm* other : engine_.forms()) // placed now: framed anew, if the manager frames it
+            if (other != this && other->shown_ && other->framesItself()) other->frameDirty_ = true;
+    }
     if (design_.startUpPosition == StartUpPosition::CenterScreen && !window_->isVisible())
         centreOnScreen();
     if (modal == 1) window_->setWindowModality(Qt::ApplicationModal);
@@ -359,14 +377,20 @@ void QtForm::Show(int modal) {
     const std::optional<QRect> place = window_->isVisible() ? std::nullopt : hiddenClient_;
     if (place) window_->setGeometry(*place);
     hiddenClient_.reset();
-    window_->show();
-    presentPlace();
     // A form that frames itself, mapped again: openbox tells its place as (0, 0) within the frame
     // it keeps around the window, and the toolkit keeps that; the manager's answer to the place
-    // asked for once more comes after it and tells the true one.
-    if (maps && shown_ && place && framesItself()) {
-        placeAgainOnceMapped(engine_.connection(), std::uint32_t(window_->winId()), place->x(),
-                             place->y(), kFrameAfterMap);
+    // asked for once more comes after it and tells the true one, before Show returns.
+    const bool placedAgain = maps && shown_ && place && framesItself();
+    const auto id = std::uint32_t(window_->winId());
+    if (placedAgain || !shown_) engine_.placement().follow(id, kFrameAfterMap);
+    window_->show();
+    presentPlace();
+    // Whether a manager runs is asked while the map is in flight; without one the window is
+    // where it was put.
+    if (!shown_ && !managed()) engine_.placement().forget(id);
+    if (placedAgain) {
+        engine_.placement().placeOnceMapped(id, {place->x(), place->y()});
+        engine_.placement().await(id);
         frameDirty_ = true; // framed anew, if the manager frames it
     }
     // Shown without an owner, as the design says, so no manager minimises it with the main
@@ -393,16 +417,22 @@ void QtForm::centreOnScreen() {
 }
 
 // Once the manager has mapped the window, where the form opens is asked for again (see
-// placeAgainOnceMapped); a centred form is centred anew first, since some managers tell the
-// frame only now.
+// Placement); a centred form is centred anew first, since some managers tell the frame only now.
+// That goes on while the program runs: what needs the place waits for it (awaitPlace).
 void QtForm::settlePlace() {
-    xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
-    if (!windowManagerRuns(c, window)) return;
+    if (!engine_.placement().following(window)) return; // no manager: it is where it was put
     if (design_.startUpPosition == StartUpPosition::CenterScreen) centreOnScreen();
     const QPoint client = window_->geometry().topLeft();
-    placeAgainOnceMapped(c, window, client.x(), client.y(), kFrameAfterMap);
-    if (framesItself()) frameDirty_ = true; // mapped now: in a frame, if the manager adds one
+    engine_.placement().placeOnceMapped(window, {client.x(), client.y()});
+    engine_.placementsFollowed();
+    if (framesItself()) frameDirty_ = true; // in a frame once mapped, if the manager adds one
+}
+
+void QtForm::awaitPlace() const {
+    if (!window_) return;
+    const auto window = std::uint32_t(window_->winId());
+    if (engine_.placement().following(window)) engine_.placement().await(window);
 }
 
 // The other forms are disabled while the modal one is open, as the forms engine does it: Qt
@@ -421,13 +451,15 @@ void QtForm::runModal() {
 void QtForm::hold() {
     if (!window_ || !window_->isVisible() || (window_->windowState() & Qt::WindowMinimized)) return;
     heldClient_ = window_->geometry();
-    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, true);
+    setDisabled(engine_.connection(), engine_.atoms(), std::uint32_t(window_->winId()), design_,
+                true);
 }
 
 void QtForm::release() {
     if (!heldClient_) return;
     heldClient_.reset();
-    setDisabled(engine_.connection(), std::uint32_t(window_->winId()), design_, false);
+    setDisabled(engine_.connection(), engine_.atoms(), std::uint32_t(window_->winId()), design_,
+                false);
 }
 
 // Undone from the event loop, once Qt has taken in what the manager did.
@@ -437,12 +469,7 @@ void QtForm::keepHeld() {
         window_.get(),
         [this] {
             if (!heldClient_ || !window_->isVisible()) return;
-            const Qt::WindowStates changed =
-                Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-            if (window_->windowState() & changed) {
-                window_->setWindowState(window_->windowState() & ~changed);
-                window_->show();
-            }
+            backToNormalState();
             if (window_->geometry() != *heldClient_) window_->setGeometry(*heldClient_);
             confirmHeldPlace(kHeldPlaceTries);
         },
@@ -470,6 +497,7 @@ void QtForm::Hide() {
         engine_.gate().activity.changed();
         hiddenClient_ = window_->geometry();
     }
+    engine_.placement().forget(std::uint32_t(window_->winId()));
     window_->hide();
 }
 
@@ -515,23 +543,27 @@ bool QtForm::closeRequested() {
 }
 
 // What the design forbids stays forbidden where a manager ignores the hints: some maximise a
-// window without a maximise button (a double-click on the caption), some let another client
-// resize a window of fixed size. Undone from the event loop, once Qt has taken the change in;
-// the handlers never see it, so a layout made for a size the window never keeps does not
-// leave the view without its picture.
+// window without a maximise button (a double-click on the caption), some minimise one without a
+// minimise button (openbox's window menu; a modal box so hidden would leave every window dead),
+// some let another client resize a window of fixed size. Undone from the event loop, once Qt has
+// taken the change in; the handlers never see it, so a layout made for a size the window never
+// keeps does not leave the view without its picture. A form outside the task bar (the lens) is
+// left to the capture, which shows it again, and to the main window's minimise, which takes it
+// along.
 bool QtForm::undoWhatTheDesignForbids() {
     const Qt::WindowStates s = window_->windowState();
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const bool minimised =
+        (s & Qt::WindowMinimized) && !design_.minButton && design_.showInTaskbar;
     const bool fixed = window_->minimumSize() == window_->maximumSize();
     const bool resized =
         fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
-    if (!(maximised && !design_.maxButton) && !resized) return false;
+    if (!(maximised && !design_.maxButton) && !minimised && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),
-        [this, maximised] {
-            if (maximised)
-                window_->setWindowState(window_->windowState() &
-                                        ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        [this, maximised, minimised] {
+            if (maximised || minimised)
+                backToNormalState();
             else
                 window_->resize(window_->minimumSize());
         },
@@ -544,6 +576,14 @@ bool QtForm::undoWhatTheDesignForbids() {
         });
     undoing_ = true;
     return true;
+}
+
+void QtForm::backToNormalState() {
+    const Qt::WindowStates changed =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(window_->windowState() & changed)) return;
+    window_->setWindowState(window_->windowState() & ~changed);
+    window_->show();
 }
 
 // Under a compositor a moved window is where the screen shows it. Where the compositor draws

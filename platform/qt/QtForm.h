@@ -99,11 +99,15 @@ private:
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
+    [[nodiscard]] bool managed(); // whether a window manager runs, asked once per first show
     void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
     void settlePlace();
+    void awaitPlace() const;
     bool undoWhatTheDesignForbids(); // whether it undoes something
     void deliverSizeOrState();
+    // Out of a minimised, maximised or full-screen state, shown again.
+    void backToNormalState();
     void keepHeld();
     void confirmHeldPlace(int tries);
     [[nodiscard]] QRect outer() const;
@@ -116,6 +120,7 @@ private:
     bool frameDirty_ = true;     // a report came that is not read yet
     bool frameReported_ = false; // the manager has told a frame at least once
     bool frameAsked_ = false;    // the manager was asked for the frame before the map
+    std::optional<bool> managed_;
     // Where the client area was when the program hid the window: managers that let a window go
     // put it elsewhere (mutter at its frame's corner), which is no move the user made.
     std::optional<QRect> hiddenClient_;

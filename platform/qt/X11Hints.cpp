@@ -46,13 +46,10 @@ std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const c
     return interned;
 }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    return atoms(c, {name}).front();
-}
-
 // A disabled window offers the manager no function at all: no move, resize or minimise. A form
 // that draws its own frame asks the manager for no decoration.
-void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d, bool disabled) {
+void setMotifHints(xcb_connection_t* c, const HintAtoms& a, xcb_window_t w, const FormDesign& d,
+                   bool disabled) {
     const bool sizable = d.border == BorderStyle::Sizable;
     std::uint32_t functions = MwmFuncMove;
     std::uint32_t decorations = framesItself(d) ? 0u : MwmDecorBorder | MwmDecorTitle;
@@ -75,42 +72,46 @@ void setMotifHints(xcb_connection_t* c, xcb_window_t w, const FormDesign& d, boo
     if (disabled) functions = 0;
     const std::uint32_t hints[5] = {MwmHintsFunctions | MwmHintsDecorations, functions, decorations,
                                     0, 0};
-    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, a.motifHints, a.motifHints, 32, 5, hints);
 }
 
 // A tool window outside the task bar and pager, kept above the normal windows: the lens is
 // nobody's transient (see dropTransientFor), so without this a click on the main window would
 // bury it under that window, where the user has placed it over it.
-void setToolWindowStates(xcb_connection_t* c, xcb_window_t w) {
-    const auto named = atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
-                                 "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"});
-    const xcb_atom_t state = named[0];
-    const xcb_atom_t states[3] = {named[1], named[2], named[3]};
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 3, states);
+void setToolWindowStates(xcb_connection_t* c, const HintAtoms& a, xcb_window_t w) {
+    const xcb_atom_t states[3] = {a.skipTaskbar, a.skipPager, a.above};
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, a.wmState, XCB_ATOM_ATOM, 32, 3, states);
 }
 
 // The frame a window draws itself, none beyond its own rectangle: the compositing managers that
 // honour this (mutter, metacity) then cast no shadow of their own around it.
-void setOwnFrameExtents(xcb_connection_t* c, xcb_window_t w) {
+void setOwnFrameExtents(xcb_connection_t* c, const HintAtoms& a, xcb_window_t w) {
     const std::uint32_t none[4] = {0, 0, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_GTK_FRAME_EXTENTS"),
-                        XCB_ATOM_CARDINAL, 32, 4, none);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, a.gtkFrameExtents, XCB_ATOM_CARDINAL, 32, 4,
+                        none);
 }
 
 } // namespace
 
-void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
-                           const FormDesign& design) {
-    setMotifHints(connection, window, design, false);
-    if (framesItself(design)) setOwnFrameExtents(connection, window);
-    if (!design.showInTaskbar) setToolWindowStates(connection, window);
+HintAtoms internHintAtoms(xcb_connection_t* connection) {
+    const auto a = atoms(connection, {"_MOTIF_WM_HINTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE",
+                                      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                      "_NET_WM_STATE_ABOVE", "_NET_FRAME_EXTENTS",
+                                      "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK"});
+    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]};
+}
+
+void setWindowManagerHints(xcb_connection_t* connection, const HintAtoms& atoms,
+                           std::uint32_t window, const FormDesign& design) {
+    setMotifHints(connection, atoms, window, design, false);
+    if (framesItself(design)) setOwnFrameExtents(connection, atoms, window);
+    if (!design.showInTaskbar) setToolWindowStates(connection, atoms, window);
     xcb_flush(connection);
 }
 
-void setDisabled(xcb_connection_t* connection, std::uint32_t window, const FormDesign& design,
-                 bool disabled) {
-    setMotifHints(connection, window, design, disabled);
+void setDisabled(xcb_connection_t* connection, const HintAtoms& atoms, std::uint32_t window,
+                 const FormDesign& design, bool disabled) {
+    setMotifHints(connection, atoms, window, design, disabled);
     xcb_flush(connection);
 }
 
@@ -123,10 +124,6 @@ bool firstButtonHeld(xcb_connection_t* connection, std::uint32_t window) {
     XcbPtr<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
     return pointer && (pointer->mask & XCB_BUTTON_MASK_1);
-}
-
-std::uint32_t frameExtentsAtom(xcb_connection_t* connection) {
-    return atom(connection, "_NET_FRAME_EXTENTS");
 }
 
 namespace {
@@ -148,26 +145,29 @@ std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_window_t w, 
 
 } // namespace
 
-void requestFrameExtents(xcb_connection_t* connection, std::uint32_t window) {
+void requestFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
+                         std::uint32_t window) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     const auto geometry = xcb_get_geometry(connection, window);
-    message.type = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    message.type = atoms.requestFrameExtents;
     xcb_send_event(connection, 0, rootOf(connection, geometry),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
 }
 
-std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window) {
-    return frameExtents(connection, std::vector{window}).front();
+std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
+                                         std::uint32_t window) {
+    return frameExtents(connection, atoms, std::vector{window}).front();
 }
 
 std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connection,
+                                                      const HintAtoms& atoms,
                                                       const std::vector<std::uint32_t>& windows) {
-    const xcb_atom_t extents = frameExtentsAtom(connection);
+    const xcb_atom_t extents = atoms.frameExtents;
     std::vector<xcb_get_property_cookie_t> cookies;
     for (const std::uint32_t window : windows)
         cookies.push_back(xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4));
@@ -186,9 +186,9 @@ std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connecti
 }
 
 // A live manager names a check window on the root that names itself.
-bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window) {
+bool windowManagerRuns(xcb_connection_t* connection, const HintAtoms& atoms, std::uint32_t window) {
     const auto geometry = xcb_get_geometry(connection, window);
-    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = atoms.supportingWmCheck;
     const auto named = windowProperty(connection, rootOf(connection, geometry), check);
     return named && windowProperty(connection, *named, check) == named;
 }
@@ -196,11 +196,11 @@ bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window) {
 // The manager answers within a millisecond or two; a short pause between readings keeps
 // the wait close to that without asking the server more than a few times.
 std::vector<std::optional<FrameExtents>>
-awaitFrameExtents(xcb_connection_t* connection, const std::vector<std::uint32_t>& windows,
-                  std::chrono::milliseconds bound) {
+awaitFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
+                  const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
-        auto frames = frameExtents(connection, windows);
+        auto frames = frameExtents(connection, atoms, windows);
         if (frames.front() || std::chrono::steady_clock::now() >= deadline) return frames;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }

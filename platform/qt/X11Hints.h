@@ -16,17 +16,31 @@ namespace platform::qt {
 // corner; its outer rectangle is then its own window's.
 [[nodiscard]] bool framesItself(const FormDesign& design);
 
+// The atoms the hints are told in, asked for together at start: one round trip for all of them.
+struct HintAtoms {
+    std::uint32_t motifHints = 0;
+    std::uint32_t gtkFrameExtents = 0;
+    std::uint32_t wmState = 0;
+    std::uint32_t skipTaskbar = 0;
+    std::uint32_t skipPager = 0;
+    std::uint32_t above = 0;
+    std::uint32_t frameExtents = 0;
+    std::uint32_t requestFrameExtents = 0;
+    std::uint32_t supportingWmCheck = 0;
+};
+HintAtoms internHintAtoms(xcb_connection_t* connection);
+
 // What a form is, told to the window manager through the standard hints, since the
 // manager draws the frames (all but a fixed tool window's, which draws its own): which
 // functions and decorations it allows, and whether it stays out of the task bar. Set on
 // the native window before it maps.
-void setWindowManagerHints(xcb_connection_t* connection, std::uint32_t window,
-                           const FormDesign& design);
+void setWindowManagerHints(xcb_connection_t* connection, const HintAtoms& atoms,
+                           std::uint32_t window, const FormDesign& design);
 
 // Takes every function from a window's frame while another form is modal (the manager then
 // offers no move, resize or minimise of it), or gives them back.
-void setDisabled(xcb_connection_t* connection, std::uint32_t window, const FormDesign& design,
-                 bool disabled);
+void setDisabled(xcb_connection_t* connection, const HintAtoms& atoms, std::uint32_t window,
+                 const FormDesign& design, bool disabled);
 
 // Makes a window nobody's transient. Qt makes every tool window transient for its
 // group leader when it shows it; GNOME's managers then minimise it with the group.
@@ -35,9 +49,6 @@ void dropTransientFor(xcb_connection_t* connection, std::uint32_t window);
 // Whether the pointer's first button is down now, as the server has it (not as the events
 // read so far say).
 bool firstButtonHeld(xcb_connection_t* connection, std::uint32_t window);
-
-// The atom of _NET_FRAME_EXTENTS, to hear when the manager reports a frame.
-std::uint32_t frameExtentsAtom(xcb_connection_t* connection);
 
 // The widths of the frame the manager puts around a window, in pixels.
 struct FrameExtents {
@@ -49,18 +60,21 @@ struct FrameExtents {
 
 // Asks the manager which frame it will give a window that is not mapped yet
 // (_NET_REQUEST_FRAME_EXTENTS); it answers by setting _NET_FRAME_EXTENTS.
-void requestFrameExtents(xcb_connection_t* connection, std::uint32_t window);
+void requestFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
+                         std::uint32_t window);
 // The frame the manager has reported for the window, if it has.
-std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, std::uint32_t window);
+std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
+                                         std::uint32_t window);
 // The same for several windows, asked for together: one round trip for all of them.
 std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connection,
+                                                      const HintAtoms& atoms,
                                                       const std::vector<std::uint32_t>& windows);
 // Whether a window manager runs on the window's screen: without one there is no frame to wait for.
-bool windowManagerRuns(xcb_connection_t* connection, std::uint32_t window);
+bool windowManagerRuns(xcb_connection_t* connection, const HintAtoms& atoms, std::uint32_t window);
 // Waits, up to `bound`, for the manager to report the frame of the first of `windows`; the
 // others' frames are read along with it. Gives what the last reading found for each.
 std::vector<std::optional<FrameExtents>>
-awaitFrameExtents(xcb_connection_t* connection, const std::vector<std::uint32_t>& windows,
-                  std::chrono::milliseconds bound);
+awaitFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
+                  const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound);
 
 } // namespace platform::qt

@@ -1,10 +1,9 @@
 #include "platform/qt/X11Placement.h"
 
-#include "platform/qt/XcbPtr.h"
-
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <poll.h>
 #include <thread>
 
 namespace platform::qt {
@@ -32,15 +31,28 @@ bool takenIn(xcb_connection_t* c, xcb_window_t w) {
     return state && state->type != XCB_ATOM_NONE;
 }
 
-// The toolkit's reader takes every event of the connection, so the server is asked.
-template <typename Condition>
-bool pollUntil(Condition condition, std::chrono::steady_clock::time_point deadline) {
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+// A window becomes viewable when the last of its ancestors maps, which may be a frame the
+// manager made: a visibility event tells that whichever window it was.
+void listen(xcb_connection_t* c, xcb_window_t w, bool on) {
+    const std::uint32_t mask =
+        on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE : 0;
+    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
 }
+
+} // namespace
+
+std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window) {
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry) return std::nullopt;
+    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
+    if (!origin) return std::nullopt;
+    return RootPoint{origin->dst_x, origin->dst_y};
+}
+
+namespace {
 
 // The manager's window that holds `w`, a child of the root; `w` itself where nothing holds it.
 std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t w) {
@@ -70,48 +82,7 @@ std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
                     geometry->height + 2 * border};
 }
 
-// kwin, on a busy machine, now and then takes no notice of a map request: the window would
-// stay unmapped for good, and a second request is carried out at once. A window no manager
-// has taken in is therefore asked for again; one it keeps unmapped on purpose it has marked.
-bool awaitMapped(xcb_connection_t* c, xcb_window_t w,
-                 std::chrono::steady_clock::time_point deadline) {
-    auto asked = std::chrono::steady_clock::now();
-    return pollUntil(
-        [&] {
-            if (viewable(c, w)) return true;
-            if (std::chrono::steady_clock::now() - asked >= kMapAnswer && !takenIn(c, w)) {
-                xcb_map_window(c, w);
-                xcb_flush(c);
-                asked = std::chrono::steady_clock::now();
-            }
-            return false;
-        },
-        deadline);
-}
-
 } // namespace
-
-void placeAgainOnceMapped(xcb_connection_t* connection, std::uint32_t window, int x, int y,
-                          std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    if (!awaitMapped(connection, window, deadline)) return;
-    // The toolkit gives its windows static gravity, so the manager reads this as the
-    // client area's place whatever the frame.
-    const std::uint32_t place[2] = {std::uint32_t(x), std::uint32_t(y)};
-    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
-    xcb_flush(connection);
-    pollUntil([&] { return rootOrigin(connection, window) == RootPoint{x, y}; }, deadline);
-}
-
-std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window) {
-    XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    if (!geometry) return std::nullopt;
-    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
-    if (!origin) return std::nullopt;
-    return RootPoint{origin->dst_x, origin->dst_y};
-}
 
 FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
     const auto top = topLevelOf(connection, window);
@@ -124,6 +95,137 @@ FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
             atLeastNone(outer->origin.x + outer->width - inner->origin.x - inner->width),
             atLeastNone(inner->origin.y - outer->origin.y),
             atLeastNone(outer->origin.y + outer->height - inner->origin.y - inner->height)};
+}
+
+Placement::Placement(xcb_connection_t* toolkit, XcbConnection own)
+    : toolkit_(toolkit), own_(std::move(own)) {}
+
+Placement::~Placement() = default;
+
+xcb_connection_t* Placement::asking() const {
+    return own_ ? own_.get() : toolkit_;
+}
+
+int Placement::descriptor() const {
+    return own_ ? xcb_get_file_descriptor(own_.get()) : -1;
+}
+
+void Placement::follow(std::uint32_t window, std::chrono::milliseconds bound) {
+    forget(window);
+    // The toolkit made the window on its own connection: that must reach the server first.
+    xcb_flush(toolkit_);
+    if (own_) listen(own_.get(), window, true);
+    const auto now = Clock::now();
+    windows_.push_back({window, bound, now + bound, now, std::nullopt, false, false});
+}
+
+void Placement::placeOnceMapped(std::uint32_t window, RootPoint place) {
+    for (Followed& f : windows_)
+        if (f.window == window) {
+            f.place = place;
+            f.deadline = Clock::now() + f.bound; // the bound counts from the request
+        }
+}
+
+void Placement::forget(std::uint32_t window) {
+    if (following(window)) letGo(window);
+}
+
+void Placement::letGo(std::uint32_t window) {
+    std::erase_if(windows_, [window](const Followed& f) { return f.window == window; });
+    if (own_) listen(own_.get(), window, false);
+}
+
+bool Placement::following(std::uint32_t window) const {
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [window](const Followed& f) { return f.window == window; });
+}
+
+bool Placement::advance(Followed& f) {
+    if (Clock::now() >= f.deadline) return true;
+    xcb_connection_t* c = asking();
+    if (!f.mapped && !(f.mapped = viewable(c, f.window))) {
+        mapAgainIfIgnored(f);
+        return false;
+    }
+    if (!f.place) return false;
+    if (!f.asked) {
+        // The toolkit gives its windows static gravity, so the manager reads this as the
+        // client area's place whatever the frame.
+        const std::uint32_t xy[2] = {std::uint32_t(f.place->x), std::uint32_t(f.place->y)};
+        xcb_configure_window(toolkit_, f.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
+        xcb_flush(toolkit_);
+        f.asked = true;
+    }
+    return rootOrigin(c, f.window) == f.place;
+}
+
+// kwin, on a busy machine, now and then takes no notice of a map request: the window would stay
+// unmapped for good, and a second request is carried out at once. A window no manager has taken
+// in is therefore asked for again; one it keeps unmapped on purpose it has marked.
+void Placement::mapAgainIfIgnored(Followed& f) {
+    const auto now = Clock::now();
+    if (now - f.mapAsked < kMapAnswer || takenIn(asking(), f.window)) return;
+    xcb_map_window(toolkit_, f.window);
+    xcb_flush(toolkit_);
+    f.mapAsked = now;
+}
+
+void Placement::advanceAll() {
+    std::vector<std::uint32_t> done;
+    for (Followed& f : windows_)
+        if (advance(f)) done.push_back(f.window);
+    for (const std::uint32_t window : done)
+        letGo(window);
+}
+
+// What arrives only says that something happened: the server is asked what.
+bool Placement::drainEvents() {
+    if (!own_) return false;
+    bool any = false;
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(own_.get())})
+        any = true;
+    return any;
+}
+
+void Placement::waitForEvent(Clock::time_point until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    const auto wait = std::clamp(left, std::chrono::milliseconds(0), kLookAgain);
+    if (!own_) {
+        std::this_thread::sleep_for(wait);
+        return;
+    }
+    pollfd readable{descriptor(), POLLIN, 0};
+    (void)poll(&readable, 1, int(wait.count()));
+}
+
+template <typename Done> void Placement::waitUntil(Done done) {
+    for (;;) {
+        advanceAll();
+        if (done()) return;
+        // Events read while the server answered are older than its answers.
+        if (drainEvents()) continue;
+        Clock::time_point until = Clock::now() + kLookAgain;
+        for (const Followed& f : windows_)
+            until = std::min(until, f.deadline);
+        waitForEvent(until);
+        drainEvents();
+    }
+}
+
+void Placement::await(std::uint32_t window) {
+    waitUntil([&] { return !following(window); });
+}
+
+void Placement::awaitAll() {
+    waitUntil([&] { return windows_.empty(); });
+}
+
+void Placement::takeEvents() {
+    drainEvents();
+    do
+        advanceAll();
+    while (drainEvents() && followingAny()); // read along with the answers: maybe newer
 }
 
 } // namespace platform::qt

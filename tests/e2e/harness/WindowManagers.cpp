@@ -73,7 +73,17 @@ std::vector<WindowManager> table() {
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "mutter keeps every window within the screen, so another client cannot make the "
                   "main window 30000 pixels wide"},
-             }},
+             } +
+             each({"Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
+                   "ModifierDragTheMainWindow",
+                   "Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
+                   "ModifierDragTheLens"},
+                  kLater + "under mutter on a loaded machine, after a drag with Super held over "
+                           "a window behind the about box (which stays in place), the box's "
+                           "button mostly takes no click for 10 s although nothing holds the "
+                           "pointer and the box is on top there (9 runs in 10 at -j 2 to -j 9 "
+                           "on a loaded machine; it passed twice on a quieter one, and by "
+                           "hand); the cause is not found")},
         {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
@@ -112,16 +122,11 @@ std::vector<WindowManager> table() {
          {"fluxbox"},
          false,
          false,
-         Differences{
-             {"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
-              "fluxbox does not restore a minimised window that another client activates "
-              "(xdotool windowactivate fails), so the test cannot restore it as a person "
-              "would"},
-             {"Minimised.RestoringPutsTheLensBackWhereItWas",
-              "fluxbox does not restore a minimised window that another client activates "
-              "(xdotool windowactivate fails), so the test cannot restore it as a person "
-              "would"},
-         },
+         each({"Follow.MinimisingHidesTheLensAndRestoringShowsItAgain",
+               "Minimised.RestoringPutsTheLensBackWhereItWas"},
+              "fluxbox does not restore a minimised window that another client asks it to "
+              "activate (_NET_ACTIVE_WINDOW, as xdotool windowactivate sends it), so the test "
+              "cannot restore it as a person would"),
          {{".fluxbox/overlay", "background: none\n"}},
          SIGKILL},
         // fvwm leaves a frame-extents request for a window it does not manage unanswered. The

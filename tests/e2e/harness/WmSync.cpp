@@ -3,6 +3,9 @@
 #include "harness/Windows.h"
 #include "harness/XSession.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,10 +28,17 @@ void requestFrameExtents(xcb_connection_t* c, xcb_window_t w) {
     xcb_flush(c);
 }
 
-// The CPU time and running state of every process in the group, which the manager leads: what
-// tells whether it is still working on something.
-std::string groupActivity(pid_t group) {
-    std::string activity;
+// A process of the group the manager leads, as /proc tells it.
+struct Member {
+    std::filesystem::path dir;
+    std::string command; // "(name)"
+    std::string state;   // R, S, D, ...
+    std::string cpuTime; // user+system ticks
+    int exitStatus = 0;  // as waitpid() will report it, once it has ended
+};
+
+std::vector<Member> membersOf(pid_t group) {
+    std::vector<Member> members;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
@@ -41,10 +51,42 @@ std::string groupActivity(pid_t group) {
         for (int i = 0; i < 8; ++i)
             fields >> skip;
         fields >> utime >> stime;
-        if (state == "R") return "running";
-        activity += entry.path().filename().string() + ":" + utime + "+" + stime + " ";
+        std::string last;
+        while (fields >> skip)
+            last = skip;
+        const auto open = line.find('(');
+        members.push_back({entry.path(), line.substr(open, line.rfind(')') + 1 - open), state,
+                           utime + "+" + stime, std::atoi(last.c_str())});
+    }
+    return members;
+}
+
+// The CPU time and running state of every process in the group: what tells whether the manager
+// is still working on something.
+std::string groupActivity(pid_t group) {
+    std::string activity;
+    for (const Member& m : membersOf(group)) {
+        if (m.state == "R") return "running";
+        activity += m.dir.filename().string() + ":" + m.cpuTime + " ";
     }
     return activity;
+}
+
+// What each process of the group is doing, for the message when the manager does not answer.
+std::string groupState(pid_t group) {
+    std::string state;
+    for (const Member& m : membersOf(group)) {
+        std::string wchan;
+        std::getline(std::ifstream(m.dir / "wchan"), wchan);
+        state += " " + m.dir.filename().string() + " " + m.command + " " + m.state + " in " +
+                 wchan + ", " + m.cpuTime + " ticks";
+        if (m.state == "Z")
+            state += WIFSIGNALED(m.exitStatus)
+                         ? ", killed by signal " + std::to_string(WTERMSIG(m.exitStatus))
+                         : ", exited with " + std::to_string(WEXITSTATUS(m.exitStatus));
+        state += ";";
+    }
+    return state.empty() ? " none left" : state;
 }
 
 // For a manager that answers no question in order: it has caught up once none of its processes
@@ -88,7 +130,11 @@ void syncWindowManager(const XSession& session, std::chrono::milliseconds bound)
         bound);
     xcb_destroy_window(c, w);
     xcb_flush(c);
-    if (!answered) throw std::runtime_error("the window manager did not answer");
+    if (!answered)
+        throw std::runtime_error("the window manager did not answer within " +
+                                 std::to_string(bound.count()) + " ms; its processes:" +
+                                 groupState(*session.windowManagerPid()) +
+                                 "; its stderr:\n" + session.windowManagerStderr());
 }
 
 } // namespace quorvel::e2e

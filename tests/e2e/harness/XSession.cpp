@@ -153,6 +153,10 @@ std::optional<pid_t> XSession::windowManagerPid() const {
     return windowManager_->pid();
 }
 
+std::string XSession::windowManagerStderr() const {
+    return windowManager_ ? windowManager_->stderrText() : std::string();
+}
+
 Process XSession::launch(std::vector<std::string> args, const Environment& extra) const {
     Environment all = env();
     for (const auto& [key, value] : extra)

@@ -53,6 +53,8 @@ public:
     // The manager from the table this session runs, whether it was started or not.
     const WindowManager& manager() const { return manager_; }
     std::optional<pid_t> windowManagerPid() const;
+    // What the manager has written to stderr so far, for a message when it stops answering.
+    std::string windowManagerStderr() const;
 
     // A program on this display, with env() plus `extra`.
     Process launch(std::vector<std::string> args, const Environment& extra = {}) const;

@@ -104,7 +104,7 @@ TEST_F(Follow, MinimisingHidesTheLensAndRestoringShowsItAgain) {
     }
     EXPECT_FALSE(isViewable(q.x(), q.lens));
 
-    q.activate(q.main);
+    q.askToActivate(q.main);
     // openbox animates the frame back into place
     ASSERT_TRUE(waitUntil([&] { return q.mainFrame() == frame; }, kPatience));
     EXPECT_TRUE(waitUntil([&] { return isViewable(q.x(), q.lens); }, kPatience));

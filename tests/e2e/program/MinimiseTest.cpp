@@ -76,7 +76,7 @@ protected:
     void minimiseAndRestoreTheMainWindow() {
         minimiseTheMainWindow();
         ASSERT_FALSE(q.process->waitExit(1s));
-        q.activate(q.main);
+        q.askToActivate(q.main);
         ASSERT_TRUE(waitUntil([&] { return q.mainFrame() == mainFrame; }, kPatience))
             << "the main window did not come back to its place";
     }

@@ -133,10 +133,24 @@ Point RunningQuorvel::captionOf(xcb_window_t w) const {
     return {frame.x + frame.width / 2, frame.y + (client.y - frame.y) / 2};
 }
 
-void RunningQuorvel::activate(xcb_window_t w) const {
-    const auto r = session.run({"xdotool", "windowactivate", "--sync", std::to_string(w)});
+void RunningQuorvel::askToActivate(xcb_window_t w) const {
+    const auto r = session.run({"xdotool", "windowactivate", std::to_string(w)});
     if (!r.ok()) throw std::runtime_error("xdotool windowactivate failed: " + r.err);
     syncWindowManager(session);
+}
+
+// Not xdotool's --sync: it waits to see the window active, and a restored main window can hand
+// the focus on to the lens mapped again with it before xdotool looks (icewm), so that it waits
+// for good. Here the manager has handled the request before the focus is looked at.
+void RunningQuorvel::activate(xcb_window_t w) const {
+    askToActivate(w);
+    const auto active = [&] {
+        const auto window = cardinalProperty(x(), session.root(), "_NET_ACTIVE_WINDOW");
+        return !window.empty() && window[0] == w;
+    };
+    if (!waitUntil(active, kPatience))
+        throw std::runtime_error("the window manager did not make window " + std::to_string(w) +
+                                 " the active one");
 }
 
 std::string RunningQuorvel::xprop(xcb_window_t w) const {

@@ -85,6 +85,10 @@ public:
     // The caption bar of a window's frame, where a person grabs it: the manager's, or the
     // lens's own above its client area.
     [[nodiscard]] Point captionOf(xcb_window_t w) const;
+    // Asks the manager to activate the window, as a click on its task bar entry does (which
+    // also restores a minimised one), and returns once the manager has handled the request.
+    void askToActivate(xcb_window_t w) const;
+    // The same, and waits until the window is the active one: for keys meant for it.
     void activate(xcb_window_t w) const;
     [[nodiscard]] std::string xprop(xcb_window_t w) const;
     // Asks the manager, as a pager or a task bar would, to add or take away states of a window
