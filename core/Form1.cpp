@@ -51,7 +51,8 @@ void Form1::Timer1_Timer() {
 }
 
 // Sizes the view to the client area and the buffer to half of it, and wipes both;
-// the watcher sees the new size at its next tick and a capture repaints the view.
+// the watcher sees the wipe at its next tick, even where the size has come back to
+// the one it recorded, and a capture repaints the view.
 void Form1::Form_Resize() {
     try {
         Picture2.setHeight(layout::viewHeight(self.Height()));
@@ -60,6 +61,7 @@ void Form1::Form_Resize() {
         Picture1.setWidth(layout::bufferWidth(self.Width()));
         Picture1.setPicture(self.Picture());
         Picture2.setPicture(self.Picture());
+        shared_.viewWiped = true;
     } catch (const Failure&) {
         form3_.setVisible(false);
     }

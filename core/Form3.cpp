@@ -14,7 +14,8 @@ Form3::Form3(platform::Form& form, const platform::Form& mainWindow, Module1& sh
 }
 
 // The change watcher: a moved lens is recorded first, and the main window's size is
-// only looked at in a tick where the lens stayed put.
+// only looked at in a tick where the lens stayed put; a view the layout wiped counts as
+// a change of size, whatever size the window has come back to.
 void Form3::Timer2_Timer() {
     try {
         const double top = self.Top();
@@ -24,9 +25,12 @@ void Form3::Timer2_Timer() {
         if (topSame && leftSame) {
             const double height = form1_.Height();
             const double width = form1_.Width();
-            if (double(shared_.mainHeight) == height && double(shared_.mainWidth) == width) return;
+            if (!shared_.viewWiped && double(shared_.mainHeight) == height &&
+                double(shared_.mainWidth) == width)
+                return;
             shared_.mainHeight = toInt32(form1_.Height());
             shared_.mainWidth = toInt32(form1_.Width());
+            shared_.viewWiped = false;
             shared_.refreshFlag = 1;
             return;
         }

@@ -1,5 +1,7 @@
 #include "SimDesktop.h"
 
+#include <functional>
+
 class Layout : public SimDesktop {
 protected:
     struct Sizes {
@@ -108,4 +110,33 @@ TEST_F(Layout, AfterALayoutTheNextTicksRepaintTheView) {
     EXPECT_EQ(view().Image().at(0, 0),
               sim::SimEngine::patternPixel(int((form3().Left() + form3().Width()) / 15),
                                            int((form3().Top() + form3().Height()) / 15)));
+}
+
+// A change the handlers were told of and that is taken back before the watcher's next tick
+// (another client's request undone, a manager telling a change in steps) wipes the view all
+// the same: the next ticks paint the block again, though the size they see is the one recorded.
+TEST_F(Layout, AChangeTakenBackBetweenTwoWatcherTicksLeavesTheViewShowingTheBlock) {
+    const struct {
+        const char* name;
+        std::function<void(sim::SimForm&)> change, back;
+    } cases[] = {
+        {"a resize", [](sim::SimForm& f) { f.resizeTo(6000, 6000); },
+         [](sim::SimForm& f) { f.resizeTo(4710, 5190); }},
+        {"a maximise", [](sim::SimForm& f) { f.setWindowState(platform::vbMaximized); },
+         [](sim::SimForm& f) { f.setWindowState(platform::vbNormal); }},
+        {"a minimise", [](sim::SimForm& f) { f.setWindowState(platform::vbMinimized); },
+         [](sim::SimForm& f) { f.setWindowState(platform::vbNormal); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form1().resizeTo(4710, 5190);
+        sim.advance(5);
+        ASSERT_FALSE(viewIsBlank());
+        c.change(form1());
+        c.back(form1());
+        ASSERT_TRUE(viewIsBlank());
+        sim.advance(3);
+        EXPECT_FALSE(viewIsBlank());
+        EXPECT_TRUE(form3().Visible());
+    }
 }

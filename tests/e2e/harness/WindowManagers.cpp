@@ -40,12 +40,6 @@ const Differences kNoEmptyView{
      "the main window cannot be made 47 pixels high and the view never has height 0"},
 };
 
-bool expectedIn(const WindowManager& wm, const std::string& test) {
-    for (const ExpectedDifference& d : wm.expected)
-        if (d.test == test) return true;
-    return false;
-}
-
 const std::string kStateRequest =
     "Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/";
 
@@ -185,12 +179,6 @@ std::vector<WindowManager> table() {
                   "fvwm maximises a window on another client's request whatever its hints "
                   "forbid unless its user's style says MwmFunctions, and tells no maximised "
                   "state: to the program it is a resize like the user's own, so it is kept"},
-                 {kStateRequest + "MakeTheMainWindowFullScreen",
-                  kLater + "at times the view is left unpainted once a full-screen request for "
-                           "the main window is undone: fvwm takes the frame away before it tells "
-                           "the state, the handlers lay the view out for that size, and the "
-                           "change watcher, which never saw it, captures nothing once the frame "
-                           "is back"},
                  {kStateRequest + "MaximiseTheLens",
                   "fvwm carries out a maximise of a window of fixed size as a move to the "
                   "work area's corner, tells no maximised state, and does so whatever the hints "
@@ -216,8 +204,9 @@ std::vector<WindowManager> table() {
              Differences{
                  {kStateRequest + "MakeTheLensFullScreen",
                   kLater + "at times i3 leaves the lens at the screen's corner once the program "
-                           "has taken its full screen back, and the program does not ask for "
-                           "its place again"},
+                           "has taken its full screen back: i3 puts it there at its own size, so "
+                           "the program sees a move of the lens, not a change to undo; asking "
+                           "for the place it had once the undo is over did not bring it back"},
                  {"Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
                   "i3 raises the floating window that takes the focus and keeps none above the "
                   "others (_NET_WM_STATE_ABOVE is not among the states it supports), so a click "
@@ -231,26 +220,10 @@ std::vector<WindowManager> table() {
     };
 }
 
-// Seen now and then under several managers on a loaded machine (a hidden lens under xfwm4, an
-// unpainted view under marco; 1 run in 8 or fewer with every core busy) and not fixed yet: the
-// same under every one, so listed once for all.
-std::vector<WindowManager> withMainWindowRequestsLater(std::vector<WindowManager> managers) {
-    const std::string reason =
-        kLater + "at times, once the request for the main window is taken back, the lens is "
-                 "left hidden or the view unpainted (the window's own grey): the handlers see a "
-                 "step of the change that the change watcher never does, so nothing captures "
-                 "the block again";
-    for (WindowManager& wm : managers)
-        for (const char* request : {"HideTheMainWindow", "ShadeTheMainWindow"})
-            if (!expectedIn(wm, kStateRequest + request))
-                wm.expected.push_back({kStateRequest + request, reason});
-    return managers;
-}
-
 } // namespace
 
 const std::vector<WindowManager>& windowManagers() {
-    static const std::vector<WindowManager> managers = withMainWindowRequestsLater(table());
+    static const std::vector<WindowManager> managers = table();
     return managers;
 }
 

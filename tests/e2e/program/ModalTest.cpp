@@ -54,24 +54,6 @@ const std::vector<ManagerAction>& actions() {
     return all;
 }
 
-// Each window as a person sees it: where it is, and whether it is on screen in its normal
-// state. The client area, since a frame that offers no resize may drop its grip meanwhile.
-struct Seen {
-    Rect client;
-    bool normal = false;
-    bool operator==(const Seen&) const = default;
-};
-
-// Its frame holds the whole client: not one shrunk mid-way through a manager's animation of an
-// iconify or its undoing (openbox), which leaves the client where it was but out of sight.
-bool wholeOnScreen(xcb_connection_t* c, xcb_window_t w) {
-    return isViewable(c, w) && frameRect(c, w).contains(clientRect(c, w));
-}
-
-Seen seen(const RunningQuorvel& q, xcb_window_t w) {
-    const auto state = cardinalProperty(q.x(), w, "WM_STATE");
-    return {clientRect(q.x(), w), wholeOnScreen(q.x(), w) && !state.empty() && state[0] == 1};
-}
 
 // The override-redirect windows on screen (menus, a manager's own pop-ups), for a message.
 std::string popUpsOnScreen(xcb_connection_t* c) {

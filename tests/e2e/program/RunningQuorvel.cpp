@@ -218,4 +218,17 @@ bool RunningQuorvel::menuIsOpen() const {
     return false;
 }
 
+bool wholeOnScreen(xcb_connection_t* c, xcb_window_t w) {
+    return isViewable(c, w) && frameRect(c, w).contains(clientRect(c, w));
+}
+
+Seen seen(const RunningQuorvel& q, xcb_window_t w) {
+    const auto state = cardinalProperty(q.x(), w, "WM_STATE");
+    return {clientRect(q.x(), w), wholeOnScreen(q.x(), w) && !state.empty() && state[0] == 1};
+}
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+    return os << s.client << (s.normal ? "" : ", not in its normal state");
+}
+
 } // namespace quorvel::e2e

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,5 +104,19 @@ public:
 private:
     int menuHeight_ = 0;
 };
+
+// A window as a person sees it: where its client area is (not its frame, since a frame that
+// offers no resize may drop its grip meanwhile), and whether it is on the screen, whole, in its
+// normal state.
+struct Seen {
+    Rect client;
+    bool normal = false;
+    bool operator==(const Seen&) const = default;
+};
+[[nodiscard]] Seen seen(const RunningQuorvel& q, xcb_window_t w);
+std::ostream& operator<<(std::ostream& os, const Seen& s);
+// Its frame holds the whole client: not one shrunk mid-way through a manager's animation of an
+// iconify or its undoing (openbox), which leaves the client where it was but out of sight.
+[[nodiscard]] bool wholeOnScreen(xcb_connection_t* c, xcb_window_t w);
 
 } // namespace quorvel::e2e

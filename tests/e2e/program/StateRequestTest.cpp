@@ -46,21 +46,6 @@ void PrintTo(const StateRequest& request, std::ostream* os) {
     *os << request.name;
 }
 
-// A window as a person sees it: where its client area is, and whether it is up and normal.
-struct Seen {
-    Rect client;
-    bool normal = false;
-    bool operator==(const Seen&) const = default;
-};
-
-Seen seen(const RunningQuorvel& q, xcb_window_t w) {
-    const auto state = cardinalProperty(q.x(), w, "WM_STATE");
-    return {clientRect(q.x(), w), isViewable(q.x(), w) && !state.empty() && state[0] == 1};
-}
-
-std::ostream& operator<<(std::ostream& os, const Seen& s) {
-    return os << s.client << (s.normal ? "" : ", not in its normal state");
-}
 
 } // namespace
 
