@@ -284,5 +284,16 @@ TEST(Process, DestructorKillsTheWholeGroup) {
     EXPECT_TRUE(waitUntil([&] { return !alive(grandchild); }, kPatience));
 }
 
+// Until it is reaped, an ended child keeps its pid: no process started meanwhile is given it.
+TEST(Process, WaitEndedLeavesTheEndedChildHoldingItsPid) {
+    Process p({"sh", "-c", "exit 3"});
+    ASSERT_TRUE(p.waitEnded(kPatience));
+    std::ifstream stat("/proc/" + std::to_string(p.pid()) + "/stat");
+    std::string pid, name, state;
+    ASSERT_TRUE(stat >> pid >> name >> state) << "the pid is free: the child was reaped";
+    EXPECT_EQ(state, "Z");
+    EXPECT_EQ(p.waitExit(kPatience), 3);
+}
+
 } // namespace
 } // namespace quorvel::e2e

@@ -176,6 +176,20 @@ std::optional<int> Process::waitExit(std::chrono::milliseconds bound) {
     return status_;
 }
 
+bool Process::waitEnded(std::chrono::milliseconds bound) {
+    if (status_) return true; // ended, and reaped already by an earlier wait
+    return waitUntil(
+        [this] {
+            siginfo_t info{};
+            int r;
+            do {
+                r = ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+            } while (r < 0 && errno == EINTR);
+            return r == 0 && info.si_pid == pid_;
+        },
+        bound);
+}
+
 void Process::kill(int signal) {
     // While the leader is unreaped its group id cannot be reused, so this never hits a stranger.
     if (pid_ > 0 && !status_) ::kill(-pid_, signal);

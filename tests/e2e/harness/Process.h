@@ -39,6 +39,10 @@ public:
     bool running();
     // Exit code, or killedBy(signal); empty if it is still running after `bound`.
     std::optional<int> waitExit(std::chrono::milliseconds bound);
+    // Waits, as waitExit does, for it to end, but leaves it unreaped: until waitExit reaps it its
+    // pid stays its own, so what the kernel still lists under that pid (shared-memory segments
+    // it created or last used) is its doing, not a newer process's that was given the pid.
+    bool waitEnded(std::chrono::milliseconds bound);
     // Signals the whole process group, so helpers the child started go too.
     void kill(int signal = SIGKILL);
     // SIGTERM, and SIGKILL if that was not enough within `bound`.

@@ -129,15 +129,17 @@ TEST_P(ServerGoes, TheProgramEndsByItselfAndLeavesNoSharedMemory) {
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(server, GetParam()), 0);
-    const std::optional<int> code = q.process->waitExit(5s);
+    const bool ended = q.process->waitEnded(5s);
     const double took = millisecondsSince(start);
     removeLeftoversOf(q.session.display(), server);
-    ASSERT_TRUE(code) << "still running 5 s after the X server went";
+    ASSERT_TRUE(ended) << "still running 5 s after the X server went";
+    EXPECT_TRUE(waitUntil([&] { return segmentsOf(program).empty(); }, kPatience))
+        << describe(segmentsOf(program));
+    const std::optional<int> code = q.process->waitExit(kPatience);
+    ASSERT_TRUE(code);
     reportFigure("program ended after the server went, in", took, "ms");
     EXPECT_GE(*code, 0) << "killed by signal " << -*code << "\n" << q.output();
     reportFigure("its exit code", *code, "");
-    EXPECT_TRUE(waitUntil([&] { return segmentsOf(program).empty(); }, kPatience))
-        << describe(segmentsOf(program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServerGoes, ::testing::Values(SIGKILL, SIGTERM), signalName);
@@ -151,11 +153,12 @@ TEST(ProgramKilled, LeavesNoSharedMemoryOnceTheServerLetsGo) {
     ASSERT_FALSE(sharedMemoryMappedBy(server).empty())
         << "the screen is not read through shared memory";
     q.process->kill(SIGKILL);
-    ASSERT_EQ(q.process->waitExit(kPatience), killedBy(SIGKILL));
+    ASSERT_TRUE(q.process->waitEnded(kPatience));
     // the server lets go when it notices the client gone; the kernel then frees the memory
     EXPECT_TRUE(waitUntil([&] { return sharedMemoryMappedBy(server).empty(); }, kPatience))
         << describe(sharedMemoryMappedBy(server));
     EXPECT_TRUE(segmentsOf(program).empty()) << describe(segmentsOf(program));
+    EXPECT_EQ(q.process->waitExit(kPatience), killedBy(SIGKILL));
 }
 
 class IgnoredArguments : public ::testing::TestWithParam<Ignored> {};

@@ -113,7 +113,9 @@ TEST(LongRun, TenThousandCapturesWithoutGrowth) {
         moveLens(place);
         const Point origin = origin0 + (place - lens0);
         ASSERT_TRUE(waitUntil([&] { return shows(origin); }, kPatience))
-            << "capture " << i << " of the block at " << origin << " never showed";
+            << "capture " << i << " of the block at " << origin << " never showed; the lens's client "
+            << "is at " << clientRect(x, q.lens) << " (moved to " << place << "), the view against "
+            << "the block beyond it now: " << q.compareView(q.blockOrigin()).describe();
         if (i == kWarmUp - 1) {
             residentAfterWarmUp = residentKiB(program);
             descriptorsAfterWarmUp = openDescriptors(program);
@@ -136,8 +138,9 @@ TEST(LongRun, TenThousandCapturesWithoutGrowth) {
 
     q.activate(q.main);
     key(q.session, "alt+F4");
+    ASSERT_TRUE(q.process->waitEnded(kPatience)) << q.output();
+    EXPECT_TRUE(segmentsOf(program).empty()) << describe(segmentsOf(program));
     EXPECT_EQ(q.process->waitExit(kPatience), 0) << q.output();
     EXPECT_TRUE(waitUntil([&] { return sharedMemoryMappedBy(server).empty(); }, kPatience))
         << describe(sharedMemoryMappedBy(server));
-    EXPECT_TRUE(segmentsOf(program).empty()) << describe(segmentsOf(program));
 }
