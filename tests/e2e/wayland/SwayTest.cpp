@@ -53,8 +53,9 @@ protected:
                        "move container to output HEADLESS-" + std::to_string(i + 1));
         }
         for (std::size_t i = 0; i < outputs.size(); ++i) {
-            ASSERT_TRUE(waitUntil(
-                [&] { return clientRect(x.get(), patterns[i]->window()) == outputs[i]; }, kPatience))
+            ASSERT_TRUE(
+                waitUntil([&] { return clientRect(x.get(), patterns[i]->window()) == outputs[i]; },
+                          kPatience))
                 << "sway did not tile the pattern over output " << i + 1;
             patterns[i]->paint();
         }
@@ -68,8 +69,8 @@ protected:
         ASSERT_TRUE(mainWindow && lensWindow) << program->stderrText();
         main = *mainWindow;
         lens = *lensWindow;
-        ASSERT_TRUE(waitUntil([&] { return isViewable(x.get(), main) && isViewable(x.get(), lens); },
-                              kPatience));
+        ASSERT_TRUE(waitUntil(
+            [&] { return isViewable(x.get(), main) && isViewable(x.get(), lens); }, kPatience));
         // sway centres new floating windows over each other; the session's
         // rule opens the main window in the top-left corner, out of the block's way
         ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), main).x == 20; }, kPatience));
@@ -113,19 +114,32 @@ protected:
     // window, above its 43-pixel-high client area (sway's title bar, where sway
     // draws one, lies above the window).
     void dragLensTo(Point to) {
+        tool(lensDrag(to));
+        ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), lens).x == to.x; }, kPatience))
+            << "the lens did not follow the drag: at " << clientRect(x.get(), lens).x << ","
+            << clientRect(x.get(), lens).y;
+    }
+
+    // The pointer's drag from the lens's caption that puts its client's top-left corner at
+    // `to`; the pointer holds the button until the lens is there.
+    std::vector<std::string> lensDrag(Point to) const {
         const Rect c = clientRect(x.get(), lens);
         const int border = (c.width - 49) / 2;
         const int caption = c.height - 43 - 2 * border;
         const Point grab{c.x + c.width / 2, caption > 0 ? c.y + border + caption / 2 : c.y - 5};
         Rect layout{};
-        for (const Rect& o : outputs) layout.width = std::max(layout.width, o.right());
-        for (const Rect& o : outputs) layout.height = std::max(layout.height, o.bottom());
-        tool({QUORVEL_WL_POINTER, std::to_string(layout.width), std::to_string(layout.height),
-              std::to_string(grab.x), std::to_string(grab.y), std::to_string(grab.x + to.x - c.x),
-              std::to_string(grab.y + to.y - c.y)});
-        ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), lens).x == to.x; }, kPatience))
-            << "the lens did not follow the drag: at " << clientRect(x.get(), lens).x << ","
-            << clientRect(x.get(), lens).y;
+        for (const Rect& o : outputs)
+            layout.width = std::max(layout.width, o.right());
+        for (const Rect& o : outputs)
+            layout.height = std::max(layout.height, o.bottom());
+        return {QUORVEL_WL_POINTER,
+                std::to_string(layout.width),
+                std::to_string(layout.height),
+                std::to_string(grab.x),
+                std::to_string(grab.y),
+                std::to_string(grab.x + to.x - c.x),
+                std::to_string(grab.y + to.y - c.y),
+                std::to_string(lens)};
     }
 
     Connection x;
@@ -155,6 +169,24 @@ TEST_F(Sway, ALensDraggedByItsCaptionShowsTheNewBlockExactly) {
         const Comparison c = waitForExactView();
         EXPECT_TRUE(c.matches()) << "lens at " << to.x << "," << to.y << ": " << c.describe();
     }
+}
+
+// The program sees the press only once the drag is over: it asks sway to move the lens
+// while the button is still held, as a person holds it until the lens follows.
+TEST_F(Sway, ADragMadeWhileTheProgramIsBusyMovesTheLensOnceItAnswers) {
+    start();
+    ASSERT_TRUE(waitForExactView().matches()) << program->stderrText();
+    const Point to{760, 380};
+    program->kill(SIGSTOP);
+    Process hand(lensDrag(to));
+    const bool moved =
+        waitUntil([&] { return hand.stdoutText().find("moved") != std::string::npos; }, kPatience);
+    program->kill(SIGCONT);
+    ASSERT_TRUE(moved) << hand.stderrText();
+    EXPECT_EQ(hand.waitExit(kPatience), 0) << hand.stderrText();
+    EXPECT_EQ(clientRect(x.get(), lens).topLeft(), to);
+    const Comparison c = waitForExactView();
+    EXPECT_TRUE(c.matches()) << c.describe();
 }
 
 TEST_F(Sway, AResizedMainWindowShowsTheLargerBlockExactly) {
