@@ -8,7 +8,7 @@ source "$here/session-common.sh"
 trap end_session EXIT
 pipewire >"$run/pipewire.log" 2>&1 & pids+=($!)
 export QUORVEL_WL_PIPEWIRE_PID=$! # a test may end it, as a broken installation has it
-wait_for '[ -S "$run/pipewire-0" ]' 100
+wait_for '[ -S "$run/pipewire-0" ]' 100 "$run/pipewire.log"
 wireplumber >"$run/wireplumber.log" 2>&1 & pids+=($!)
 export QUORVEL_WL_WIREPLUMBER_PID=$! # without it no stream is linked: no frame comes
 args=()
@@ -16,7 +16,7 @@ IFS=, read -ra sizes <<<"$monitors"
 for s in "${sizes[@]}"; do args+=(--virtual-monitor "$s"); done
 mutter --headless "${args[@]}" --wayland --wayland-display=wayland-q0 >"$run/mutter.log" 2>&1 &
 pids+=($!)
-wait_for 'grep -q "Using public X11 display" "$run/mutter.log"' 300
+wait_for 'grep -q "Using public X11 display" "$run/mutter.log"' 300 "$run/mutter.log"
 DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$run/mutter.log" | head -1)
 export DISPLAY WAYLAND_DISPLAY=wayland-q0
 wait_for 'ls "$run"/.mutter-Xwaylandauth.* >/dev/null 2>&1' 100

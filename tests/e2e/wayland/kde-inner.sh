@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session-common.sh"
 trap end_session EXIT
 pipewire >"$run/pipewire.log" 2>&1 & pids+=($!)
-wait_for '[ -S "$run/pipewire-0" ]' 100
+wait_for '[ -S "$run/pipewire-0" ]' 100 "$run/pipewire.log"
 wireplumber >"$run/wireplumber.log" 2>&1 & pids+=($!)
 printf '%q ' "$@" >"$run/command"
 width=${monitors%x*} height=${monitors#*x}

@@ -23,9 +23,11 @@ end_session() {
     rm -rf "$run"
 }
 
-# wait_for COMMAND TENTHS: waits up to TENTHS tenths of a second for COMMAND to succeed
+# wait_for COMMAND TENTHS [LOG]: waits up to TENTHS tenths of a second for COMMAND to
+# succeed; if it never does, the end of LOG (the daemon's that should have made it) says why
 wait_for() {
     for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done
     echo "$(basename "$0"): gave up waiting for: $1" >&2
+    if [ -n "${3:-}" ]; then tail -n 30 "$3" | sed "s|^|$(basename "$3"): |" >&2 || true; fi
     return 1
 }

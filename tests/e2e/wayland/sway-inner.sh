@@ -26,12 +26,12 @@ pids+=($!)
 # sway 1.7 crashes on its way out after serving X clients; nothing depends on how
 # it ends, so the shell does not report it
 disown "$!"
-wait_for '[ -s "$run/displays" ]' 300
+wait_for '[ -s "$run/displays" ]' 300 "$run/sway.log"
 read -r DISPLAY WAYLAND_DISPLAY <"$run/displays"
 SWAYSOCK=$(ls "$run"/sway-ipc.*.sock | head -1)
 export DISPLAY WAYLAND_DISPLAY SWAYSOCK
 # Xwayland starts on its first client
-wait_for 'xdpyinfo >/dev/null 2>&1' 300
+wait_for 'xdpyinfo >/dev/null 2>&1' 300 "$run/sway.log"
 status=0
 "$@" || status=$?
 exit $status
