@@ -81,15 +81,14 @@ WindowManager kwin(const std::string& name, bool compositing) {
 std::vector<WindowManager> table() {
     return {
         {"openbox", {"openbox", "--sm-disable"}, false, true,
-         Differences{
-             // openbox's animation, which the program cannot override
-             {"Follow.ALensMinimisedThroughTheManagerComesBack",
+         // openbox's animation, which the program cannot override
+         each({"MinimisedThroughTheManager.ALensComesBackWhereItWas",
+               "MinimisedThroughTheManager.ALensComesBackWithTheViewOfItsBlock"},
               "openbox animates an iconify by moving the lens's frame, shrunk to its title, in "
               "steps across the screen; the program brings the lens back within that "
               "animation, so a capture can see the moving frame in the block, and openbox, "
               "interrupted, at times leaves the lens elsewhere (seen 2 pixels low, and at "
-              "(364, 189) and (362, 103) instead of (358, 36))"},
-         }},
+              "(364, 189) and (362, 103) instead of (358, 36))")},
         {"xfwm4", onPrivateBus({"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"}),
          false, true, kNoEmptyView},
         // the compositors paint their own background over the root, here and below
@@ -138,6 +137,14 @@ std::vector<WindowManager> table() {
              {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
               "marco keeps every window within the screen, as mutter does, so another client "
               "cannot make the main window 30000 pixels wide"},
+             // marco's animation, which the program cannot override
+             {"MinimisedThroughTheManager.ALensComesBackWithTheViewOfItsBlock",
+              "marco shows a minimise as a black outline that sweeps, in a window of its own, "
+              "from the window to the screen's lower-right corner for about 250 ms, across "
+              "the block beyond the lens; the lens's iconic state reads as a move, so the "
+              "capture that brings the lens back comes within the sweep, and the view, read "
+              "at each change, keeps the outline until the lens next moves (on a loaded "
+              "machine 47 of 300 runs at -j 30; the lens itself comes back in place)"},
          }},
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered.
         kwin("kwin", false),

@@ -116,17 +116,32 @@ TEST_F(Follow, MinimisingHidesTheLensAndRestoringShowsItAgain) {
 // A lens minimised by the manager's own menu (openbox offers Iconify on it; xdotool asks
 // the same) is not lost: the capture its new state brings shows it again, in its normal
 // state, where it was.
-TEST_F(Follow, ALensMinimisedThroughTheManagerComesBack) {
-    const Rect where = clientRect(q.x(), q.lens);
-    ASSERT_TRUE(q.session.run({"xdotool", "windowminimize", std::to_string(q.lens)}).ok());
-    const auto normal = [&] {
+class MinimisedThroughTheManager : public Follow {
+protected:
+    void SetUp() override {
+        Follow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        where = clientRect(q.x(), q.lens);
+        ASSERT_TRUE(q.session.run({"xdotool", "windowminimize", std::to_string(q.lens)}).ok());
+        // gone for a moment, or never, where the capture is quicker than the manager
+        waitUntil([&] { return !normal(); }, 2s);
+        ASSERT_TRUE(waitUntil([&] { return normal(); }, kPatience)) << "the lens stayed minimised";
+    }
+    bool normal() const {
         const auto state = cardinalProperty(q.x(), q.lens, "WM_STATE");
         return isViewable(q.x(), q.lens) && !state.empty() && state[0] == 1;
-    };
-    // gone for a moment, or never, where the capture is quicker than the manager
-    waitUntil([&] { return !normal(); }, 2s);
-    EXPECT_TRUE(waitUntil(normal, kPatience)) << "the lens stayed minimised";
+    }
+    Rect where;
+};
+
+TEST_F(MinimisedThroughTheManager, ALensComesBackWhereItWas) {
     EXPECT_EQ(clientRect(q.x(), q.lens), where);
+}
+
+// The capture that brings the lens back reads the block while the manager may still be
+// showing its minimise; the view is the block's own once that is over only where the
+// manager draws nothing there (the table's reasons).
+TEST_F(MinimisedThroughTheManager, ALensComesBackWithTheViewOfItsBlock) {
     const Comparison c = q.waitForViewOfBlock();
     EXPECT_TRUE(c.matches()) << c.describe();
 }
