@@ -97,6 +97,7 @@ WineQuorvel::~WineQuorvel() {
 
 Rect WineQuorvel::lensPinkArea() const {
     const Rect outer = lensOuter();
+    if (!session.screenRect().contains(outer)) return {}; // not (yet) where a person sees it
     const Image image = readRoot(x(), outer);
     int left = outer.right(), top = outer.bottom(), right = outer.x, bottom = outer.y;
     for (int y = outer.y; y < outer.bottom(); ++y)
@@ -149,7 +150,10 @@ uint32_t WineQuorvel::expectedView(Point origin, int column, int row) const {
 
 Comparison WineQuorvel::compareView(Point origin) const {
     const Rect view = visibleView();
-    if (view.width <= 0 || view.height <= 0 || !isViewable(x(), main)) {
+    // Wine maps a window it brings back from its minimised place a moment before it moves it
+    // back onto the screen
+    if (view.width <= 0 || view.height <= 0 || !isViewable(x(), main) ||
+        !session.screenRect().contains(view)) {
         Comparison none;
         none.mismatches = 1; // no view on the screen to compare
         return none;

@@ -87,7 +87,8 @@ TEST_F(UnderWine, AResizedMainWindowShowsTheBlockInItsNewSize) {
 }
 
 TEST_F(UnderWine, MinimisingHidesTheLensAndRestoringShowsIt) {
-    ASSERT_TRUE(q.waitForViewOfBlock().matches());
+    const Comparison first = q.waitForViewOfBlock();
+    ASSERT_TRUE(first.matches()) << first.describe();
     const auto r = q.session.run({"xdotool", "windowminimize", std::to_string(q.main)});
     ASSERT_TRUE(r.ok()) << r.err;
     EXPECT_TRUE(waitUntil(
@@ -95,7 +96,7 @@ TEST_F(UnderWine, MinimisingHidesTheLensAndRestoringShowsIt) {
     q.activate(q.main);
     EXPECT_TRUE(waitUntil([&] { return isViewable(q.x(), q.lens); }, kPatience));
     const Comparison c = q.waitForViewOfBlock();
-    EXPECT_TRUE(c.matches()) << c.describe() << q.output();
+    EXPECT_TRUE(c.matches()) << c.describe() << "\nlens at " << q.lensOuter() << q.output();
 }
 
 // The lens never takes the focus, so a person's Alt+F4 cannot reach it; the request to
