@@ -1,6 +1,7 @@
 #include "Bmp.h"
 #include "WineQuorvel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,14 +9,35 @@ using namespace quorvel::e2e;
 
 namespace {
 
-// The menu command by its access keys, as a person gives it from the keyboard.
+// The menu command by its access keys, as a person gives it from the keyboard: once the
+// menu has dropped down, its item's key, again while the menu still shows (a key that came
+// before Wine's menu took the keyboard went elsewhere), until the menu has closed.
 void command(WineQuorvel& q, const std::string& menu, const std::string& item) {
     q.activate(q.main);
-    const int before = q.viewableTopLevels();
+    const std::vector<xcb_window_t> before = q.viewableTopLevelWindows();
+    std::vector<xcb_window_t> dropped;
     key(q.session, "alt+" + menu);
-    if (!waitUntil([&] { return q.viewableTopLevels() > before; }, kPatience))
-        throw std::runtime_error("the menu did not open");
-    key(q.session, item);
+    const bool opened = waitUntil(
+        [&] {
+            dropped.clear();
+            for (const xcb_window_t w : q.viewableTopLevelWindows())
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    dropped.push_back(w);
+            return !dropped.empty();
+        },
+        kPatience);
+    if (!opened) throw std::runtime_error("the menu did not open");
+    const auto closed = [&] {
+        return std::none_of(dropped.begin(), dropped.end(),
+                            [&](xcb_window_t w) { return isViewable(q.x(), w); });
+    };
+    const bool taken = waitUntil(
+        [&] {
+            key(q.session, item);
+            return waitUntil(closed, 2s);
+        },
+        kPatience);
+    if (!taken) throw std::runtime_error("the menu took no " + item + " and stayed open");
 }
 
 } // namespace

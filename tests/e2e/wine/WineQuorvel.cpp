@@ -187,11 +187,15 @@ void WineQuorvel::activate(xcb_window_t w) const {
 }
 
 int WineQuorvel::viewableTopLevels() const {
-    int count = 0;
+    return int(viewableTopLevelWindows().size());
+}
+
+std::vector<xcb_window_t> WineQuorvel::viewableTopLevelWindows() const {
+    std::vector<xcb_window_t> found;
     forEachChild(x(), session.root(), [&](xcb_window_t w) {
-        if (isViewable(x(), w) && isOurs(x(), w)) ++count;
+        if (isViewable(x(), w) && isOurs(x(), w)) found.push_back(w);
     });
-    return count;
+    return found;
 }
 
 std::vector<xcb_window_t> WineQuorvel::viewableTitled(const std::string& title) const {

@@ -59,6 +59,7 @@ public:
     void activate(xcb_window_t w) const;
     // The program's viewable windows that are children of the root (menus included).
     [[nodiscard]] int viewableTopLevels() const;
+    [[nodiscard]] std::vector<xcb_window_t> viewableTopLevelWindows() const;
     [[nodiscard]] std::vector<xcb_window_t> viewableTitled(const std::string& title) const;
     [[nodiscard]] std::string output() const;
     // Environment for Wine's own tools on this session's prefix.
