@@ -111,6 +111,18 @@ TEST(Session, EndsItsServerAndWindowManagerAndRemovesItsFiles) {
     EXPECT_NE(socketOf(display), socket) << "stale socket of " << display;
 }
 
+// Wayland compositors start their Xwayland on one of the first 33 display numbers (wlroots
+// looks no further), which dozens of sessions at once would otherwise fill.
+TEST(Session, LeavesTheDisplayNumbersAnXwaylandLooksForFree) {
+    XSessionOptions options;
+    options.windowManager = false;
+    const XSession first(options);
+    const XSession second(options);
+    for (const XSession* s : {&first, &second})
+        EXPECT_GT(std::stoi(s->display().substr(1)), 32) << s->display();
+    EXPECT_NE(first.display(), second.display());
+}
+
 TEST(Session, ReportsWhyTheServerDidNotStart) {
     XSessionOptions options;
     options.extraXvfbArgs = {"-no-such-option"};

@@ -6,6 +6,7 @@
 #include "harness/WmSync.h"
 
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace quorvel::e2e {
@@ -16,6 +17,9 @@ std::string complaint(const std::string& what, Process& p) {
     if (auto code = p.waitExit(0ms)) text += " (exit status " + std::to_string(*code) + ")";
     return text + "; its stderr:\n" + p.stderrText();
 }
+
+// Each try is a display number at random, so a few are enough however many servers run.
+constexpr int kServerAttempts = 20;
 
 // Xvfb writes the display number it picked to the -displayfd descriptor once it listens.
 std::optional<std::string> announcedDisplay(const Process& server) {
@@ -54,15 +58,25 @@ void XSession::startServer() {
     const std::string screen = std::to_string(options_.width) + "x" +
                                std::to_string(options_.height) + "x" +
                                std::to_string(options_.depth);
-    // -displayfd 1: the number comes on stdout, which Process already captures. -noreset: the
-    // server would otherwise reset, dropping the root background, whenever its last client leaves.
-    std::vector<std::string> args{"Xvfb",     "-displayfd", "1", "-nolisten", "tcp",
-                                  "-noreset", "-screen",    "0", screen};
-    args.insert(args.end(), options_.extraXvfbArgs.begin(), options_.extraXvfbArgs.end());
-    server_.emplace(std::move(args));
+    // A display number of its own, well above the first 33, which a Wayland compositor's
+    // Xwayland searches (wlroots looks no further): left to pick, every server takes the lowest
+    // free one, and with dozens of sessions at once sway's Xwayland found none. A number another
+    // server holds makes this one end at once; another is tried.
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> numbers(100, 29999);
     std::optional<std::string> display;
-    waitUntil([&] { return (display = announcedDisplay(*server_)) || !server_->running(); },
-              options_.startBound);
+    for (int attempt = 0; attempt < kServerAttempts && !display; ++attempt) {
+        // -displayfd 1: the number comes on stdout once it listens, which Process already
+        // captures. -noreset: the server would otherwise reset, dropping the root background,
+        // whenever its last client leaves.
+        std::vector<std::string> args{"Xvfb", ":" + std::to_string(numbers(pick)),
+                                      "-displayfd", "1", "-nolisten", "tcp", "-noreset",
+                                      "-screen", "0", screen};
+        args.insert(args.end(), options_.extraXvfbArgs.begin(), options_.extraXvfbArgs.end());
+        server_.emplace(std::move(args));
+        waitUntil([&] { return (display = announcedDisplay(*server_)) || !server_->running(); },
+                  options_.startBound);
+    }
     if (!display) throw std::runtime_error(complaint("Xvfb did not come up", *server_));
     display_ = *display;
     waitUntil([&] { return (connection_ = tryConnect(display_)) || !server_->running(); },
