@@ -40,8 +40,7 @@ constexpr wl_registry_listener kRegistry{onGlobal, onGlobalRemove};
 
 std::uint32_t now() {
     using namespace std::chrono;
-    return std::uint32_t(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 struct XY {
@@ -131,8 +130,7 @@ int main(int argc, char** argv) {
     // is by then
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i)
-        at(x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps);
+    for (int i = 1; i <= kSteps; ++i) at(x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps);
     std::puts("moved"); // the pointer is where the drag ends, the button still held
     std::fflush(stdout);
     bool followed = !xc;

@@ -53,9 +53,8 @@ protected:
                        "move container to output HEADLESS-" + std::to_string(i + 1));
         }
         for (std::size_t i = 0; i < outputs.size(); ++i) {
-            ASSERT_TRUE(
-                waitUntil([&] { return clientRect(x.get(), patterns[i]->window()) == outputs[i]; },
-                          kPatience))
+            ASSERT_TRUE(waitUntil(
+                [&] { return clientRect(x.get(), patterns[i]->window()) == outputs[i]; }, kPatience))
                 << "sway did not tile the pattern over output " << i + 1;
             patterns[i]->paint();
         }
@@ -69,8 +68,8 @@ protected:
         ASSERT_TRUE(mainWindow && lensWindow) << program->stderrText();
         main = *mainWindow;
         lens = *lensWindow;
-        ASSERT_TRUE(waitUntil(
-            [&] { return isViewable(x.get(), main) && isViewable(x.get(), lens); }, kPatience));
+        ASSERT_TRUE(waitUntil([&] { return isViewable(x.get(), main) && isViewable(x.get(), lens); },
+                              kPatience));
         // sway centres new floating windows over each other; the session's
         // rule opens the main window in the top-left corner, out of the block's way
         ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), main).x == 20; }, kPatience));
@@ -128,10 +127,8 @@ protected:
         const int caption = c.height - 43 - 2 * border;
         const Point grab{c.x + c.width / 2, caption > 0 ? c.y + border + caption / 2 : c.y - 5};
         Rect layout{};
-        for (const Rect& o : outputs)
-            layout.width = std::max(layout.width, o.right());
-        for (const Rect& o : outputs)
-            layout.height = std::max(layout.height, o.bottom());
+        for (const Rect& o : outputs) layout.width = std::max(layout.width, o.right());
+        for (const Rect& o : outputs) layout.height = std::max(layout.height, o.bottom());
         return {QUORVEL_WL_POINTER,
                 std::to_string(layout.width),
                 std::to_string(layout.height),
