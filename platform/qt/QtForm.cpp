@@ -555,9 +555,13 @@ bool QtForm::undoWhatTheDesignForbids() {
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const bool minimised =
         (s & Qt::WindowMinimized) && !design_.minButton && design_.showInTaskbar;
+    // While an undo is under way the window keeps the size it had until the manager has
+    // carried it out: a resize asked for then goes out with the place the manager gave it for
+    // the forbidden state (kwin's and i3's full screen at the screen's corner), and the manager,
+    // having put the window back, takes it there.
     const bool fixed = window_->minimumSize() == window_->maximumSize();
-    const bool resized =
-        fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
+    const bool resized = fixed && !undoing_ && !(s & Qt::WindowMinimized) &&
+                         window_->size() != window_->minimumSize();
     if (!(maximised && !design_.maxButton) && !minimised && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),

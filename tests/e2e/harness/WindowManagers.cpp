@@ -64,11 +64,6 @@ WindowManager kwin(const std::string& name, bool compositing) {
                     {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                      "kwin keeps every window within the screen, so another client cannot make "
                      "the main window 30000 pixels wide"},
-                    {kStateRequest + "MakeTheLensFullScreen",
-                     kLater + "kwin carries out a full-screen request for the lens, whose size "
-                              "is fixed, as a move to the screen's corner and leaves it there "
-                              "once the request is taken back, and the program does not ask for "
-                              "its place again"},
                     {kStateRequest + "MaximiseTheMainWindow",
                      kLater + "at times the view is left unpainted (the window's own grey) once "
                               "kwin has undone a maximise of the main window that another "
@@ -207,11 +202,6 @@ std::vector<WindowManager> table() {
               "i3 has no minimised state: it ignores a request to iconify a window (xdotool "
               "windowminimize), so the main window is never minimised") +
              Differences{
-                 {kStateRequest + "MakeTheLensFullScreen",
-                  kLater + "at times i3 leaves the lens at the screen's corner once the program "
-                           "has taken its full screen back: i3 puts it there at its own size, so "
-                           "the program sees a move of the lens, not a change to undo; asking "
-                           "for the place it had once the undo is over did not bring it back"},
                  {"Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
                   "i3 raises the floating window that takes the focus and keeps none above the "
                   "others (_NET_WM_STATE_ABOVE is not among the states it supports), so a click "
