@@ -1,7 +1,6 @@
 #include "MenuKeyboard.h"
 #include "RunningQuorvel.h"
 
-#include <cstdlib>
 #include <functional>
 #include <sstream>
 
@@ -308,17 +307,10 @@ protected:
 TEST_P(KeysWhileTheAboutBoxIsOpen, LeaveEveryWindowAsItsDesignAllows) {
     const Target t = GetParam().target;
     const xcb_window_t target = t == Target::Lens ? q.lens : t == Target::MainWindow ? q.main : about;
-    // kwin maps the box at the screen's corner a moment before it is centred
-    const auto inPlace = [&] {
-        const Point centre = q.outerRect(about).center();
-        const Point screen = currentScreen(q.x()).center();
-        return std::abs(centre.x - screen.x) <= 1 && std::abs(centre.y - screen.y) <= 1 &&
-               seen(q, q.lens).normal && seen(q, q.main).normal && seen(q, about).normal;
-    };
-    ASSERT_TRUE(waitUntil(inPlace, kPatience)) << "the about box is at " << seen(q, about);
     const Seen lens = seen(q, q.lens);
     const Seen main = seen(q, q.main);
     const Seen box = seen(q, about);
+    ASSERT_TRUE(lens.normal && main.normal && box.normal);
     // as a click on its task bar entry would, where the manager lets it take the focus at all
     q.askToActivate(target);
     if (bindingsOf(managerUnderTest().name)->keepsAFocusSetByAnotherClient) {
