@@ -263,7 +263,6 @@ void QtForm::frameExtentsChanged() {
 // that asked for theirs and have none yet are read in the same round trips, so forms loaded one
 // inside the other (the lens in the main window's Form_Load) wait for the manager once.
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
-    xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
     if (framesItself() || frameReported_ || !managed()) return;
     std::vector<QtForm*> forms{this};
@@ -273,13 +272,13 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
             forms.push_back(other);
             windows.push_back(std::uint32_t(other->window_->winId()));
         }
-    const auto reported = awaitFrameExtents(c, engine_.atoms(), windows, bound);
+    const auto reported = engine_.placement().awaitFrameExtents(engine_.atoms(), windows, bound);
     for (std::size_t i = 0; i < forms.size(); ++i)
         if (reported[i]) forms[i]->frameLearned(*reported[i]);
 }
 
 bool QtForm::managed() {
-    if (!managed_) managed_ = engine_.windowManagerRuns(std::uint32_t(window_->winId()));
+    if (!managed_) managed_ = engine_.desktop().managerRuns;
     return *managed_;
 }
 
@@ -332,10 +331,11 @@ int QtForm::WindowState() const {
 void QtForm::load() {
     const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), engine_.atoms(), window, design_);
-    frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
+    const DesktopFacts desktop = engine_.desktop();
+    if (desktop.framesDrawn)
+        frames_.attach(X11FrameSync::offeredFor(engine_.connection(), engine_.atoms(), window));
     frames_.whenDrawn([this] { placeShown(framePlace_); });
-    compositor_ =
-        !frames_.paced() && framesItself() && compositorRuns(engine_.connection(), window);
+    compositor_ = !frames_.paced() && framesItself() && desktop.compositor;
     if (!framesItself()) {
         // answered while the form loads
         requestFrameExtents(engine_.connection(), engine_.atoms(), window);

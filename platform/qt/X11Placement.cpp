@@ -32,10 +32,13 @@ bool takenIn(xcb_connection_t* c, xcb_window_t w) {
 }
 
 // A window becomes viewable when the last of its ancestors maps, which may be a frame the
-// manager made: a visibility event tells that whichever window it was.
+// manager made: a visibility event tells that whichever window it was. The manager tells the
+// frame it gives a window in a property of the window.
 void listen(xcb_connection_t* c, xcb_window_t w, bool on) {
-    const std::uint32_t mask =
-        on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE : 0;
+    const std::uint32_t mask = on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                        XCB_EVENT_MASK_VISIBILITY_CHANGE |
+                                        XCB_EVENT_MASK_PROPERTY_CHANGE
+                                  : 0;
     xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 }
@@ -219,6 +222,34 @@ void Placement::await(std::uint32_t window) {
 
 void Placement::awaitAll() {
     waitUntil([&] { return windows_.empty(); });
+}
+
+// Read on the connection the reports are heard on, after it listens, so a report made after a
+// reading always wakes the wait. Without a connection of our own the server is asked at short
+// intervals: the manager answers within a millisecond or two.
+std::vector<std::optional<FrameExtents>>
+Placement::awaitFrameExtents(const HintAtoms& atoms, const std::vector<std::uint32_t>& windows,
+                             std::chrono::milliseconds bound) {
+    const auto deadline = Clock::now() + bound;
+    if (own_)
+        for (const std::uint32_t window : windows)
+            listen(own_.get(), window, true);
+    std::vector<std::optional<FrameExtents>> frames;
+    bool heard = false;
+    for (;;) {
+        frames = frameExtents(asking(), atoms, windows);
+        if (frames.front() || Clock::now() >= deadline) break;
+        if (own_)
+            waitForEvent(deadline);
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        heard = drainEvents() || heard;
+    }
+    if (own_)
+        for (const std::uint32_t window : windows)
+            if (!following(window)) listen(own_.get(), window, false);
+    if (heard) advanceAll(); // what the followed windows did meanwhile is not lost
+    return frames;
 }
 
 void Placement::takeEvents() {
