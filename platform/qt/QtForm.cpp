@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QImage>
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QPushButton>
@@ -224,7 +225,9 @@ void QtForm::placeClientArea() {
 // the bare client area for the first captures. A form that frames itself is its own outer
 // rectangle, and some managers report a frame they would have drawn; so its frame is what a
 // manager that frames it anyway really puts around it, measured while it is mapped (a window
-// let go sits on the root, which is no change of the frame the user sees next time).
+// let go sits on the root, which is no change of the frame the user sees next time) and once
+// the manager has placed it: while it still takes the window in there is no frame to measure
+// yet, and the server is busy with the manager's work.
 QRect QtForm::outer() const {
     const FormWindow& window = built();
     if (frameDirty_ && !framesItself()) {
@@ -235,7 +238,8 @@ QRect QtForm::outer() const {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
-    } else if (frameDirty_ && shown_ && window.isVisible()) {
+    } else if (frameDirty_ && shown_ && window.isVisible() &&
+               !engine_.placement().following(std::uint32_t(window.winId()))) {
         auto* self = const_cast<QtForm*>(this);
         self->frameDirty_ = false;
         self->frame_ = drawnFrame(engine_.connection(), std::uint32_t(window.winId()));
@@ -357,6 +361,7 @@ void QtForm::Show(int modal) {
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
     if (!shown_) {
         managed_.reset(); // asked again for each first show: a manager may have come or gone
+        if (engine_.placement().followingAny()) paintAhead();
         learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
         // The forms shown before this one are on the screen, and in place, first: the lens
         // before the main window. This form's preparation ran while their maps were in flight.
@@ -405,6 +410,14 @@ void QtForm::Show(int modal) {
         deliverSizeOrState();
     }
     if (modal == 1) runModal();
+}
+
+// While the manager still takes in the forms shown before this one, this one is painted once
+// off the screen, so what its first paint needs (the glyphs of its captions, the style's
+// pieces) is ready when it maps instead of being made then.
+void QtForm::paintAhead() {
+    QImage scratch(window_->size(), QImage::Format_ARGB32_Premultiplied);
+    window_->render(&scratch);
 }
 
 // The outer rectangle is centred, with the frame the manager reported before the map, so the

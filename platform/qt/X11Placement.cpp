@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <utility>
 #include <poll.h>
 #include <thread>
 
@@ -74,15 +75,26 @@ struct RootRect {
     int height = 0;
 };
 
-std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
-    XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-    const auto origin = rootOrigin(c, w);
-    if (!geometry || !origin) return std::nullopt;
-    const int border = geometry->border_width;
-    return RootRect{{origin->x - border, origin->y - border},
-                    geometry->width + 2 * border,
-                    geometry->height + 2 * border};
+// The outer rectangles of two windows on the root, borders included, asked for together.
+std::optional<std::pair<RootRect, RootRect>> rootRects(xcb_connection_t* c, xcb_window_t a,
+                                                       xcb_window_t b) {
+    const auto aAsked = xcb_get_geometry(c, a);
+    const auto bAsked = xcb_get_geometry(c, b);
+    XcbPtr<xcb_get_geometry_reply_t> ga(xcb_get_geometry_reply(c, aAsked, nullptr));
+    XcbPtr<xcb_get_geometry_reply_t> gb(xcb_get_geometry_reply(c, bAsked, nullptr));
+    if (!ga || !gb) return std::nullopt;
+    const auto aAt = xcb_translate_coordinates(c, a, ga->root, 0, 0);
+    const auto bAt = xcb_translate_coordinates(c, b, gb->root, 0, 0);
+    XcbPtr<xcb_translate_coordinates_reply_t> oa(xcb_translate_coordinates_reply(c, aAt, nullptr));
+    XcbPtr<xcb_translate_coordinates_reply_t> ob(xcb_translate_coordinates_reply(c, bAt, nullptr));
+    if (!oa || !ob) return std::nullopt;
+    const auto rect = [](const xcb_get_geometry_reply_t& g, const xcb_translate_coordinates_reply_t& o) {
+        const int border = g.border_width;
+        return RootRect{{o.dst_x - border, o.dst_y - border},
+                        g.width + 2 * border,
+                        g.height + 2 * border};
+    };
+    return std::pair{rect(*ga, *oa), rect(*gb, *ob)};
 }
 
 } // namespace
@@ -90,14 +102,14 @@ std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
 FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
     const auto top = topLevelOf(connection, window);
     if (!top || *top == window) return {};
-    const auto inner = rootRect(connection, window);
-    const auto outer = rootRect(connection, *top);
-    if (!inner || !outer) return {};
+    const auto rects = rootRects(connection, window, *top);
+    if (!rects) return {};
+    const auto& [inner, outer] = *rects;
     const auto atLeastNone = [](int width) { return std::max(width, 0); };
-    return {atLeastNone(inner->origin.x - outer->origin.x),
-            atLeastNone(outer->origin.x + outer->width - inner->origin.x - inner->width),
-            atLeastNone(inner->origin.y - outer->origin.y),
-            atLeastNone(outer->origin.y + outer->height - inner->origin.y - inner->height)};
+    return {atLeastNone(inner.origin.x - outer.origin.x),
+            atLeastNone(outer.origin.x + outer.width - inner.origin.x - inner.width),
+            atLeastNone(inner.origin.y - outer.origin.y),
+            atLeastNone(outer.origin.y + outer.height - inner.origin.y - inner.height)};
 }
 
 Placement::Placement(xcb_connection_t* toolkit, XcbConnection own)
