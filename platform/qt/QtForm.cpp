@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QImage>
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QPushButton>
@@ -361,7 +360,6 @@ void QtForm::Show(int modal) {
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
     if (!shown_) {
         managed_.reset(); // asked again for each first show: a manager may have come or gone
-        if (engine_.placement().followingAny()) paintAhead();
         learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
         // The forms shown before this one are on the screen, and in place, first: the lens
         // before the main window. This form's preparation ran while their maps were in flight.
@@ -410,14 +408,6 @@ void QtForm::Show(int modal) {
         deliverSizeOrState();
     }
     if (modal == 1) runModal();
-}
-
-// While the manager still takes in the forms shown before this one, this one is painted once
-// off the screen, so what its first paint needs (the glyphs of its captions, the style's
-// pieces) is ready when it maps instead of being made then.
-void QtForm::paintAhead() {
-    QImage scratch(window_->size(), QImage::Format_ARGB32_Premultiplied);
-    window_->render(&scratch);
 }
 
 // The outer rectangle is centred, with the frame the manager reported before the map, so the

@@ -98,7 +98,6 @@ private:
     void placeShown(QPoint place);
     void load();
     void runModal();
-    void paintAhead();
     void learnFrame(std::chrono::milliseconds bound);
     [[nodiscard]] bool managed(); // whether a window manager runs, asked once per first show
     void frameLearned(const FrameExtents& frame);
