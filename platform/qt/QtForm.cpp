@@ -356,6 +356,7 @@ void QtForm::load() {
     if (desktop.framesDrawn)
         frames_.attach(X11FrameSync::offeredFor(engine_.connection(), engine_.atoms(), window));
     frames_.whenDrawn([this] { placeShown(framePlace_); });
+    frames_.redrawWith([this] { window_->repaint(); });
     compositor_ = !frames_.paced() && framesItself() && desktop.compositor;
     if (!framesItself()) {
         // answered before the form's show asks
