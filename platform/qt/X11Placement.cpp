@@ -247,7 +247,6 @@ Placement::awaitFrameExtents(const HintAtoms& atoms, const std::vector<std::uint
         for (const std::uint32_t window : windows)
             listen(own_.get(), window, true);
     std::vector<std::optional<FrameExtents>> frames;
-    bool heard = false;
     for (;;) {
         frames = frameExtents(asking(), atoms, windows);
         if (frames.front() || Clock::now() >= deadline) break;
@@ -255,12 +254,11 @@ Placement::awaitFrameExtents(const HintAtoms& atoms, const std::vector<std::uint
             waitForEvent(deadline);
         else
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-        heard = drainEvents() || heard;
+        drainEvents(); // what the followed windows did is asked for at their next look
     }
     if (own_)
         for (const std::uint32_t window : windows)
             if (!following(window)) listen(own_.get(), window, false);
-    if (heard) advanceAll(); // what the followed windows did meanwhile is not lost
     return frames;
 }
 
