@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/X11Hints.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -20,16 +22,19 @@ namespace platform::qt {
 class X11FrameSync {
 public:
     // Set up on a window that is not mapped yet, next to the toolkit's own counter, where the
-    // running manager says it draws frames this way; nothing elsewhere.
+    // running manager says it draws frames this way (DesktopFacts::framesDrawn); nothing
+    // elsewhere.
     static std::unique_ptr<X11FrameSync> offeredFor(xcb_connection_t* connection,
-                                                    std::uint32_t window);
+                                                    const HintAtoms& atoms, std::uint32_t window);
     ~X11FrameSync();
     X11FrameSync(const X11FrameSync&) = delete;
     X11FrameSync& operator=(const X11FrameSync&) = delete;
 
     void begin();
-    // Ends the frame; it ends at the value a sync request asked for, where one came since.
-    void end();
+    // Ends the frame. The frame that answers a sync request (drawn once the toolkit has taken the
+    // configure in) ends at the value the request asked for; any other ends short of it, so the
+    // manager goes on holding the window back until the answer.
+    void end(bool answersRequest = false);
     // Whether the screen shows every frame ended so far.
     [[nodiscard]] bool drawn() const { return drawn_ >= value_; }
     // A client message to the window. Returns whether it was the manager's report of a drawn
@@ -39,19 +44,14 @@ public:
     [[nodiscard]] bool requested() const { return requested_ != 0; }
 
 private:
-    struct Atoms {
-        std::uint32_t protocols;
-        std::uint32_t syncRequest;
-        std::uint32_t frameDrawn;
-    };
     X11FrameSync(xcb_connection_t* connection, std::uint32_t window, std::uint32_t counter,
-                 Atoms atoms);
+                 const HintAtoms& atoms);
     void set(std::uint64_t value);
 
     xcb_connection_t* connection_;
     std::uint32_t window_;
     std::uint32_t counter_;
-    Atoms atoms_;
+    HintAtoms atoms_;
     std::uint64_t value_ = 0;     // the counter's value, even between frames
     std::uint64_t drawn_ = 0;     // the last frame the manager reported drawn
     std::uint64_t requested_ = 0; // what the next frame ends at, asked by a sync request
