@@ -8,6 +8,7 @@
 #include "platform/qt/SessionCheck.h"
 #include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/X11Hints.h"
+#include "platform/qt/X11Withdrawal.h"
 #include "platform/qt/XcbPtr.h"
 #include "platform/qt/XcbScreen.h"
 #include "platform/qt/wayland/WaylandScreen.h"
@@ -28,6 +29,10 @@
 namespace platform::qt {
 
 namespace {
+
+// How long the program waits, at its end, for a manager to let go of its windows: mutter on a
+// loaded machine was seen 0.7 s behind.
+constexpr std::chrono::milliseconds kLetGoBound{2000};
 
 // Everything on the forms is fixed in pixels, so the toolkit must not scale.
 void fixOnePixelPerPixel() {
@@ -212,9 +217,24 @@ int QtEngine::run(Form& startup) {
     }
     startup_ = &startup;
     startup.Show();
-    if (gate_.ended()) return 0;
+    if (gate_.ended()) {
+        awaitHiddenWindowsLetGo();
+        return 0;
+    }
     looping_ = true;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    awaitHiddenWindowsLetGo();
+    return code;
+}
+
+// The windows are destroyed once the program returns: not before the manager has let go of
+// them (see awaitWithdrawn).
+void QtEngine::awaitHiddenWindowsLetGo() {
+    std::vector<std::uint32_t> hidden;
+    for (QtForm* form : forms_)
+        if (form->hasWindow() && !form->Visible() && form->window().internalWinId())
+            hidden.push_back(std::uint32_t(form->window().internalWinId()));
+    awaitWithdrawn(connection_, hidden, kLetGoBound);
 }
 
 void QtEngine::End() {

@@ -84,6 +84,7 @@ public:
 private:
     void startScreenReader();
     void takePlacementEvents();
+    void awaitHiddenWindowsLetGo();
 
     // What the toolkit is given as its command line; it keeps referring to it.
     std::string toolkitName_ = "quorvel";
