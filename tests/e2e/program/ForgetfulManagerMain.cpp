@@ -6,7 +6,6 @@
 #include "StandInManager.h"
 #include "harness/Xcb.h"
 
-#include <cstdio>
 #include <set>
 
 using namespace quorvel::e2e;
@@ -21,19 +20,9 @@ void map(xcb_connection_t* c, xcb_window_t w) {
 } // namespace
 
 int main() {
-    Connection connection = tryConnect("");
+    Connection connection = manageTheScreen("forgetful", {});
     xcb_connection_t* c = connection.get();
-    if (!c) {
-        std::fputs("cannot connect to the display\n", stderr);
-        return 1;
-    }
-    const xcb_window_t root = rootOf(c);
-    if (!takeTheScreen(c, root)) {
-        std::fputs("another window manager runs\n", stderr);
-        return 1;
-    }
-    advertise(c, root, "forgetful", {});
-    announceReady(c);
+    if (!c) return 1;
     std::set<xcb_window_t> asked;
     while (Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
         switch (event->response_type & 0x7F) {

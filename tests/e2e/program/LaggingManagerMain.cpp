@@ -66,20 +66,11 @@ void timeWindowChanged(xcb_connection_t* c, const Atoms& a, xcb_window_t client)
 } // namespace
 
 int main() {
-    Connection connection = tryConnect("");
+    Connection connection =
+        manageTheScreen("lagging", {"_NET_SUPPORTING_WM_CHECK", "_NET_WM_USER_TIME_WINDOW"});
     xcb_connection_t* c = connection.get();
-    if (!c) {
-        std::fputs("cannot connect to the display\n", stderr);
-        return 1;
-    }
-    const xcb_window_t root = rootOf(c);
-    if (!takeTheScreen(c, root)) {
-        std::fputs("another window manager runs\n", stderr);
-        return 1;
-    }
-    advertise(c, root, "lagging", {"_NET_SUPPORTING_WM_CHECK", "_NET_WM_USER_TIME_WINDOW"});
+    if (!c) return 1;
     const Atoms atoms{internAtom(c, "_NET_WM_USER_TIME_WINDOW")};
-    announceReady(c);
     std::set<xcb_window_t> clients;
     while (Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
         switch (event->response_type & 0x7F) {

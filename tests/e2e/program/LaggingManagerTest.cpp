@@ -1,3 +1,4 @@
+#include "StandInManager.h"
 #include "harness/Harness.h"
 
 #include <gtest/gtest.h>
@@ -22,43 +23,31 @@ std::string line(const char* what, xcb_window_t client) {
 // after the program has destroyed it, and ends on the X error. The program lets its windows go
 // only once the manager has withdrawn them, so whatever the manager asks about is still there.
 TEST(AManagerRunningBehind, FindsTheWindowsItAsksAboutStillThereAsTheProgramCloses) {
-    XSessionOptions options;
-    options.windowManager = false;
-    XSession session(options);
-    Process manager = session.launch({QUORVEL_LAGGING_MANAGER});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return manager.stdoutText().find("ready") != std::string::npos || !manager.running();
-        },
-        kPatience));
-    ASSERT_TRUE(manager.running()) << manager.stderrText();
-    Process app = session.launch({QUORVEL_BINARY});
-    xcb_connection_t* c = session.connection();
-    const auto lens = waitForClient(c, " Quorvel");
-    const auto main = waitForClient(c, "Quorvel");
-    ASSERT_TRUE(lens && main) << app.stderrText();
-    ASSERT_TRUE(waitUntil([&] { return isViewable(c, *main) && isViewable(c, *lens); }, kPatience));
+    UnderStandIn run(QUORVEL_LAGGING_MANAGER, QUORVEL_BINARY);
+    xcb_connection_t* c = run.session.connection();
+    ASSERT_TRUE(
+        waitUntil([&] { return isViewable(c, run.main) && isViewable(c, run.lens); }, kPatience));
 
-    const Rect client = clientRect(c, *main);
-    click(session, {client.x + client.width / 2, client.bottom() - 20});
-    const auto told = [&](const char* what) {
-        return waitUntil(
-            [&] { return manager.stdoutText().find(line(what, *main)) != std::string::npos; },
-            kPatience);
-    };
-    ASSERT_TRUE(told("looking")) << "no new user-time window named after a click:\n"
-                                 << manager.stdoutText();
-    askToClose(session, *main);
-    EXPECT_EQ(app.waitExit(kPatience), 0) << app.stderrText();
+    const Rect client = clientRect(c, run.main);
+    click(run.session, {client.x + client.width / 2, client.bottom() - 20});
     ASSERT_TRUE(waitUntil(
         [&] {
-            const std::string out = manager.stdoutText();
-            return out.find(line("selected", *main)) != std::string::npos ||
-                   out.find(line("BadWindow", *main)) != std::string::npos;
+            return run.manager.stdoutText().find(line("looking", run.main)) != std::string::npos;
         },
         kPatience))
-        << manager.stdoutText();
-    EXPECT_EQ(manager.stdoutText().find("BadWindow"), std::string::npos)
+        << "no new user-time window named after a click:\n"
+        << run.manager.stdoutText();
+    askToClose(run.session, run.main);
+    EXPECT_EQ(run.app.waitExit(kPatience), 0) << run.app.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string out = run.manager.stdoutText();
+            return out.find(line("selected", run.main)) != std::string::npos ||
+                   out.find(line("BadWindow", run.main)) != std::string::npos;
+        },
+        kPatience))
+        << run.manager.stdoutText();
+    EXPECT_EQ(run.manager.stdoutText().find("BadWindow"), std::string::npos)
         << "the program destroyed a window the manager was still taking in:\n"
-        << manager.stdoutText();
+        << run.manager.stdoutText();
 }

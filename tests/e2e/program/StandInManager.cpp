@@ -1,10 +1,16 @@
 #include "StandInManager.h"
 
+#include "harness/Wait.h"
+#include "harness/Windows.h"
+#include "harness/XSession.h"
 #include "harness/Xcb.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace quorvel::e2e {
+
+namespace {
 
 bool takeTheScreen(xcb_connection_t* c, xcb_window_t root) {
     const std::uint32_t events =
@@ -33,11 +39,26 @@ void advertise(xcb_connection_t* c, xcb_window_t root, const std::string& name,
                         XCB_ATOM_ATOM, 32, std::uint32_t(atoms.size()), atoms.data());
 }
 
-void announceReady(xcb_connection_t* c) {
+} // namespace
+
+Connection manageTheScreen(const std::string& name, const std::vector<std::string>& supported) {
+    Connection connection = tryConnect("");
+    xcb_connection_t* c = connection.get();
+    if (!c) {
+        std::fputs("cannot connect to the display\n", stderr);
+        return {};
+    }
+    const xcb_window_t root = rootOf(c);
+    if (!takeTheScreen(c, root)) {
+        std::fputs("another window manager runs\n", stderr);
+        return {};
+    }
+    advertise(c, root, name, supported);
     const Reply<xcb_get_input_focus_reply_t> done{
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)};
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)}; // all of it carried out
     std::puts("ready");
     std::fflush(stdout);
+    return connection;
 }
 
 void configure(xcb_connection_t* c, const xcb_configure_request_event_t& e) {
@@ -58,6 +79,39 @@ void setWmState(xcb_connection_t* c, xcb_window_t w, std::uint32_t state) {
     const std::uint32_t value[2] = {state, XCB_WINDOW_NONE};
     const xcb_atom_t atom = internAtom(c, "WM_STATE");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom, atom, 32, 2, value);
+}
+
+namespace {
+
+XSessionOptions withoutAManager() {
+    XSessionOptions options;
+    options.windowManager = false;
+    return options;
+}
+
+Process startStandIn(const XSession& session, const std::string& binary) {
+    Process manager = session.launch({binary});
+    waitUntil(
+        [&] {
+            return manager.stdoutText().find("ready") != std::string::npos || !manager.running();
+        },
+        kPatience);
+    if (!manager.running() || manager.stdoutText().find("ready") == std::string::npos)
+        throw std::runtime_error(binary + " did not take the screen: " + manager.stderrText());
+    return manager;
+}
+
+} // namespace
+
+UnderStandIn::UnderStandIn(const std::string& managerBinary, const std::string& program)
+    : session(withoutAManager()), manager(startStandIn(session, managerBinary)),
+      app(session.launch({program})) {
+    const auto lensWindow = waitForClient(session.connection(), " Quorvel");
+    const auto mainWindow = waitForClient(session.connection(), "Quorvel");
+    if (!lensWindow || !mainWindow)
+        throw std::runtime_error("the program's windows did not appear: " + app.stderrText());
+    lens = *lensWindow;
+    main = *mainWindow;
 }
 
 } // namespace quorvel::e2e
