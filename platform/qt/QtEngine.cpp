@@ -217,32 +217,28 @@ int QtEngine::run(Form& startup) {
     }
     startup_ = &startup;
     startup.Show();
-    if (gate_.ended()) {
-        awaitHiddenWindowsLetGo();
-        return 0;
-    }
+    if (gate_.ended()) return 0;
     looping_ = true;
-    const int code = QApplication::exec();
-    awaitHiddenWindowsLetGo();
-    return code;
-}
-
-// The windows are destroyed once the program returns: not before the manager has let go of
-// them (see awaitWithdrawn).
-void QtEngine::awaitHiddenWindowsLetGo() {
-    std::vector<std::uint32_t> hidden;
-    for (QtForm* form : forms_)
-        if (form->hasWindow() && !form->Visible() && form->window().internalWinId())
-            hidden.push_back(std::uint32_t(form->window().internalWinId()));
-    awaitWithdrawn(connection_, hidden, kLetGoBound);
+    return QApplication::exec();
 }
 
 void QtEngine::End() {
     if (gate_.ended()) return;
     gate_.end();
+    const std::vector<ShownWindow> shown = shownWindows(connection_, visibleWindows());
     for (QtForm* form : forms_)
         form->close();
+    // The windows are destroyed as the program returns: not before the manager has let go of
+    // those it had on the screen (see awaitWithdrawn); the others it let go of long ago.
+    awaitWithdrawn(connection_, shown, kLetGoBound);
     QCoreApplication::exit(0); // a normal teardown hands the clipboard to a manager
+}
+
+std::vector<std::uint32_t> QtEngine::visibleWindows() const {
+    std::vector<std::uint32_t> visible;
+    for (QtForm* form : forms_)
+        if (form->Visible()) visible.push_back(std::uint32_t(form->window().internalWinId()));
+    return visible;
 }
 
 void QtEngine::forget(QtForm* form) {

@@ -84,7 +84,7 @@ public:
 private:
     void startScreenReader();
     void takePlacementEvents();
-    void awaitHiddenWindowsLetGo();
+    [[nodiscard]] std::vector<std::uint32_t> visibleWindows() const;
 
     // What the toolkit is given as its command line; it keeps referring to it.
     std::string toolkitName_ = "quorvel";

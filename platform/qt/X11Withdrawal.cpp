@@ -23,29 +23,51 @@ xcb_atom_t wmStateAtom(xcb_connection_t* c) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-bool letGo(const xcb_get_property_reply_t* reply) {
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply) < 4)
+bool withdrawn(const xcb_get_property_reply_t* state) {
+    if (!state || state->format != 32 || xcb_get_property_value_length(state) < 4)
         return true; // gone, or never taken in
-    const auto* state = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-    return state[0] == kWithdrawnState;
+    return static_cast<const std::uint32_t*>(xcb_get_property_value(state))[0] == kWithdrawnState;
 }
 
-// All the windows asked about together: one round trip for each look.
-bool allLetGo(xcb_connection_t* c, xcb_atom_t wmState, const std::vector<std::uint32_t>& windows) {
-    std::vector<xcb_get_property_cookie_t> cookies;
-    for (const std::uint32_t w : windows)
-        cookies.push_back(xcb_get_property(c, 0, w, wmState, XCB_ATOM_ANY, 0, 1));
+bool onTheRoot(const xcb_query_tree_reply_t* tree) {
+    return !tree || tree->parent == tree->root; // gone counts as let go too
+}
+
+// Every window asked about together: one round trip for each look.
+bool allLetGo(xcb_connection_t* c, xcb_atom_t wmState, const std::vector<ShownWindow>& windows) {
+    std::vector<xcb_get_property_cookie_t> states;
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (const ShownWindow& w : windows) {
+        states.push_back(xcb_get_property(c, 0, w.window, wmState, XCB_ATOM_ANY, 0, 1));
+        trees.push_back(xcb_query_tree(c, w.window));
+    }
     bool all = true;
-    for (const xcb_get_property_cookie_t cookie : cookies) {
-        const XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
-        all = letGo(reply.get()) && all;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const XcbPtr<xcb_get_property_reply_t> state(xcb_get_property_reply(c, states[i], nullptr));
+        const XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, trees[i], nullptr));
+        const bool letGo = withdrawn(state.get()) || (windows[i].framed && onTheRoot(tree.get()));
+        all = all && letGo;
     }
     return all;
 }
 
 } // namespace
 
-void awaitWithdrawn(xcb_connection_t* connection, const std::vector<std::uint32_t>& windows,
+std::vector<ShownWindow> shownWindows(xcb_connection_t* connection,
+                                      const std::vector<std::uint32_t>& windows) {
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (const std::uint32_t w : windows)
+        trees.push_back(xcb_query_tree(connection, w));
+    std::vector<ShownWindow> shown;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const XcbPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, trees[i], nullptr));
+        shown.push_back({windows[i], !onTheRoot(tree.get())});
+    }
+    return shown;
+}
+
+void awaitWithdrawn(xcb_connection_t* connection, const std::vector<ShownWindow>& windows,
                     std::chrono::milliseconds bound) {
     if (windows.empty()) return;
     const xcb_atom_t wmState = wmStateAtom(connection);
