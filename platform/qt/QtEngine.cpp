@@ -8,6 +8,7 @@
 #include "platform/qt/SessionCheck.h"
 #include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/X11Hints.h"
+#include "platform/qt/X11Withdrawal.h"
 #include "platform/qt/XcbPtr.h"
 #include "platform/qt/XcbScreen.h"
 #include "platform/qt/wayland/WaylandScreen.h"
@@ -28,6 +29,10 @@
 namespace platform::qt {
 
 namespace {
+
+// How long the program waits, at its end, for a manager to let go of its windows: mutter on a
+// loaded machine was seen 0.7 s behind.
+constexpr std::chrono::milliseconds kLetGoBound{2000};
 
 // Everything on the forms is fixed in pixels, so the toolkit must not scale.
 void fixOnePixelPerPixel() {
@@ -220,9 +225,20 @@ int QtEngine::run(Form& startup) {
 void QtEngine::End() {
     if (gate_.ended()) return;
     gate_.end();
+    const std::vector<ShownWindow> shown = shownWindows(connection_, visibleWindows());
     for (QtForm* form : forms_)
         form->close();
+    // The windows are destroyed as the program returns: not before the manager has let go of
+    // those it had on the screen (see awaitWithdrawn); the others it let go of long ago.
+    awaitWithdrawn(connection_, shown, kLetGoBound);
     QCoreApplication::exit(0); // a normal teardown hands the clipboard to a manager
+}
+
+std::vector<std::uint32_t> QtEngine::visibleWindows() const {
+    std::vector<std::uint32_t> visible;
+    for (QtForm* form : forms_)
+        if (form->Visible()) visible.push_back(std::uint32_t(form->window().internalWinId()));
+    return visible;
 }
 
 void QtEngine::forget(QtForm* form) {

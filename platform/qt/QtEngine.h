@@ -85,6 +85,7 @@ public:
 private:
     void startScreenReader();
     void takePlacementEvents();
+    [[nodiscard]] std::vector<std::uint32_t> visibleWindows() const;
 
     // What the toolkit is given as its command line; it keeps referring to it.
     std::string toolkitName_ = "quorvel";

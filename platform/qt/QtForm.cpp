@@ -23,11 +23,12 @@
 
 namespace platform::qt {
 
+// The form hides its window itself as it closes, and the native window is kept until the program
+// ends: accepted, the event would have the toolkit destroy it at once, while a manager running
+// behind may still be working on it (see awaitWithdrawn).
 void FormWindow::closeEvent(QCloseEvent* event) {
-    if (form_.closeRequested())
-        event->accept();
-    else
-        event->ignore();
+    form_.closeRequested();
+    event->ignore();
 }
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
@@ -554,11 +555,10 @@ void QtForm::close() {
     window_->setWindowModality(Qt::NonModal);
 }
 
-bool QtForm::closeRequested() {
-    if (engine_.gate().ended()) return true;
-    if (!design_.controlBox) return false; // the window has no way to close of its own
+void QtForm::closeRequested() {
+    if (engine_.gate().ended()) return; // closed already
+    if (!design_.controlBox) return;    // the window has no way to close of its own
     Unload();
-    return true;
 }
 
 // What the design forbids stays forbidden where a manager ignores the hints: some maximise a

@@ -69,8 +69,8 @@ public:
     // outer size or the state differs from the last one delivered; the window manager's frame
     // arriving counts as a change of size.
     void sizeOrStateMayHaveChanged();
-    // The window asks to close: a form without a control box refuses.
-    bool closeRequested();
+    // The window asks to close: a form without a control box refuses, any other unloads.
+    void closeRequested();
     // The program ended: close without any event of its own.
     void close();
     // The manager reported a new frame for the window: the outer rectangle is read again.

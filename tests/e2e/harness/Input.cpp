@@ -2,6 +2,7 @@
 
 #include "harness/WmSync.h"
 #include "harness/XSession.h"
+#include "harness/Xcb.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -53,6 +54,20 @@ void drag(const XSession& session, Point from, Point to, int steps) {
 
 void key(const XSession& session, const std::string& combo) {
     xdotool(session, {"key", combo});
+}
+
+void askToClose(const XSession& session, std::uint32_t window) {
+    xcb_connection_t* c = session.connection();
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = internAtom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = internAtom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    syncWindowManager(session);
 }
 
 } // namespace quorvel::e2e

@@ -2,6 +2,7 @@
 
 #include "harness/Geometry.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quorvel::e2e {
@@ -20,5 +21,8 @@ void click(const XSession& session, Point at, int button = 1);
 void drag(const XSession& session, Point from, Point to, int steps = 10);
 // An xdotool key combination such as "alt+e", "ctrl+shift+c" or "Escape".
 void key(const XSession& session, const std::string& combo);
+// What a window manager's close button sends the window's client: WM_DELETE_WINDOW in
+// WM_PROTOCOLS.
+void askToClose(const XSession& session, std::uint32_t window);
 
 } // namespace quorvel::e2e

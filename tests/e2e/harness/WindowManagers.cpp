@@ -132,11 +132,6 @@ std::vector<WindowManager> table() {
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "mutter keeps every window within the screen, so another client cannot make the "
                   "main window 30000 pixels wide"},
-                 {"Started.TheLensRefusesToCloseAndClosingTheMainWindowEndsTheProgram",
-                  kLater + "on a loaded machine mutter at times (2 of 3 full runs) ends itself "
-                           "with an X error (BadWindow from its own ChangeWindowAttributes) as the "
-                           "program closes its windows: the program exits 0, mutter with 1; the "
-                           "window it asks about is not found yet"},
              } +
              each({"Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
                    "ModifierDragTheMainWindow",

@@ -4,25 +4,6 @@
 
 using namespace quorvel::e2e;
 
-namespace {
-
-// What a window manager's close button sends: WM_DELETE_WINDOW in WM_PROTOCOLS.
-void askToClose(const XSession& session, xcb_window_t w) {
-    xcb_connection_t* c = session.connection();
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = w;
-    event.type = internAtom(c, "WM_PROTOCOLS");
-    event.data.data32[0] = internAtom(c, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
-    syncWindowManager(session);
-}
-
-} // namespace
-
 class UnderWine : public ::testing::Test {
 protected:
     WineQuorvel q;
