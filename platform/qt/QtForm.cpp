@@ -588,11 +588,13 @@ void QtForm::putBack() {
 }
 
 // The size and state are back; the place may not be: some managers leave a window of fixed size
-// at the screen's corner where they made it full screen (kwin) or ask for its place in the
-// frame it had meanwhile. Looked at once the manager is done, so no request of the program's
-// meets the manager between two frames.
+// at the screen's corner where they made it full screen (kwin). Looked at once the manager is
+// done, so no request of the program's meets the manager between two frames (fluxbox then puts
+// the client a border's width off). Only a window of fixed size: where the handlers last saw it
+// is never a size it must not have, any other being undone, while a resizable one was seen
+// maximised where the manager told its size before its state.
 void QtForm::undone() {
-    if (seenClient_)
+    if (seenClient_ && fixedSize())
         insistOnPlace(*seenClient_, kUndoBound / kHeldPlaceRetry, [] { return true; });
 }
 
