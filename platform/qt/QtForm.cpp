@@ -556,8 +556,9 @@ bool QtForm::undoWhatTheDesignForbids() {
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const bool minimised =
         (s & Qt::WindowMinimized) && !design_.minButton && design_.showInTaskbar;
+    const bool fixed = window_->minimumSize() == window_->maximumSize();
     const bool resized =
-        fixedSize() && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
+        fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
     if (!(maximised && !design_.maxButton) && !minimised && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),
@@ -594,12 +595,9 @@ void QtForm::putBack() {
 // is never a size it must not have, any other being undone, while a resizable one was seen
 // maximised where the manager told its size before its state.
 void QtForm::undone() {
-    if (seenClient_ && fixedSize())
+    const bool fixed = window_->minimumSize() == window_->maximumSize();
+    if (seenClient_ && fixed)
         insistOnPlace(*seenClient_, kUndoBound / kHeldPlaceRetry, [] { return true; });
-}
-
-bool QtForm::fixedSize() const {
-    return window_->minimumSize() == window_->maximumSize();
 }
 
 void QtForm::backToNormalState() {

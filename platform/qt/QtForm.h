@@ -113,7 +113,6 @@ private:
     void insistOnPlace(QRect place, int tries, std::function<bool()> wanted);
     void putBack(); // a window of fixed size, to its size where the handlers last saw it
     void undone();
-    [[nodiscard]] bool fixedSize() const;
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
 
