@@ -7,6 +7,12 @@ namespace {
 // mutter reports a frame within a refresh or two, and a window it does not show within about
 // one; this is several of those, so the view never waits long on a manager that forgot.
 constexpr std::chrono::milliseconds kDrawnBound{100};
+// mutter can lose a frame's contents: it clears a window's damage on another connection than
+// the one it reads the pixels on, and on a loaded machine the clearing reaches the server after a
+// frame begun once the last was reported drawn, so the screen keeps the older view (a view wiped
+// for a resize stayed blank). Once the window has been still this long, whatever cleared the
+// last frame's damage has long reached the server, and the window drawn again is taken in.
+constexpr std::chrono::milliseconds kStillBeforeRedraw{50};
 
 } // namespace
 
@@ -14,6 +20,13 @@ FramePacer::FramePacer() {
     bound_.setSingleShot(true);
     bound_.setInterval(kDrawnBound);
     QObject::connect(&bound_, &QTimer::timeout, &bound_, [this] { lastFrameDrawn(); });
+    still_.setSingleShot(true);
+    still_.setInterval(kStillBeforeRedraw);
+    QObject::connect(&still_, &QTimer::timeout, &still_, [this] {
+        if (!redraw_) return;
+        redrawWaits_ = true;
+        present(redraw_);
+    });
 }
 
 void FramePacer::attach(std::unique_ptr<X11FrameSync> sync) {
@@ -29,11 +42,14 @@ void FramePacer::present(std::function<void()> paint) {
 void FramePacer::frame() {
     std::vector<std::function<void()>> paints;
     paints.swap(waiting_);
+    const bool onlyRedraw = redrawWaits_ && paints.size() == 1;
+    redrawWaits_ = false;
     sync_->begin();
     for (const auto& paint : paints)
         paint();
     sync_->end();
     bound_.start();
+    if (!onlyRedraw) still_.start(); // the window changed
 }
 
 void FramePacer::handle(const xcb_client_message_event_t& message) {

@@ -27,6 +27,9 @@ public:
     void present(std::function<void()> paint);
     // Called each time the screen shows the last frame that ran (or its bound has passed).
     void whenDrawn(std::function<void()> drawn) { drawn_ = std::move(drawn); }
+    // Paints the whole window again, as one frame of its own, once the window has been still for
+    // a while after frames that changed it.
+    void redrawWith(std::function<void()> redraw) { redraw_ = std::move(redraw); }
     // A client message to the window, the manager's reports and requests among them.
     void handle(const xcb_client_message_event_t& message);
 
@@ -37,7 +40,10 @@ private:
     std::unique_ptr<X11FrameSync> sync_;
     std::vector<std::function<void()>> waiting_;
     std::function<void()> drawn_;
+    std::function<void()> redraw_;
     QTimer bound_; // a frame not reported drawn by then counts as drawn
+    QTimer still_; // the window unchanged this long after its last frame is drawn again
+    bool redrawWaits_ = false;
 };
 
 } // namespace platform::qt

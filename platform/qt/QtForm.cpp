@@ -334,6 +334,7 @@ void QtForm::load() {
     setWindowManagerHints(engine_.connection(), engine_.atoms(), window, design_);
     frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
     frames_.whenDrawn([this] { placeShown(framePlace_); });
+    frames_.redrawWith([this] { window_->repaint(); });
     compositor_ =
         !frames_.paced() && framesItself() && compositorRuns(engine_.connection(), window);
     if (!framesItself()) {

@@ -136,6 +136,15 @@ bool isViewable(xcb_connection_t* c, xcb_window_t w) {
     return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+ServerGrab::ServerGrab(xcb_connection_t* c) : c_(c) {
+    xcb_grab_server(c_);
+}
+
+ServerGrab::~ServerGrab() {
+    xcb_ungrab_server(c_);
+    xcb_flush(c_);
+}
+
 std::vector<uint32_t> cardinalProperty(xcb_connection_t* c, xcb_window_t w,
                                        const std::string& name) {
     return values<uint32_t>(property(c, w, name, XCB_ATOM_ANY), 32);

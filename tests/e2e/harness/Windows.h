@@ -33,6 +33,20 @@ xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t w);
 Rect frameRect(xcb_connection_t* c, xcb_window_t w);
 bool isViewable(xcb_connection_t* c, xcb_window_t w);
 
+// While it lives the server carries out no other client's requests, so what is read meanwhile is
+// one instant: two windows' states read one after the other can otherwise straddle a manager's
+// mapping of both.
+class ServerGrab {
+public:
+    explicit ServerGrab(xcb_connection_t* c);
+    ~ServerGrab();
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    xcb_connection_t* c_;
+};
+
 // The values of a 32-bit property of any type: CARDINAL, but also WINDOW (_NET_ACTIVE_WINDOW) and
 // the like.
 std::vector<uint32_t> cardinalProperty(xcb_connection_t* c, xcb_window_t w,

@@ -77,11 +77,23 @@ TEST_F(Follow, ResizingTheMainWindowLaysOutTheViewAgain) {
     // the frame's bottom-right corner is the resize grip; a frame without a bottom border
     // (metacity's, mutter's) keeps it in an invisible border just beyond the corner
     const bool bordered = cardinalProperty(q.x(), q.main, "_NET_FRAME_EXTENTS").at(3) > 0;
-    const Point grip = bordered ? Point{frame.right() - 2, frame.bottom() - 2}
-                                : Point{frame.right() + 3, frame.bottom() + 3};
-    drag(q.session, grip, {grip.x + 180, grip.y + 120}, 12);
-    ASSERT_TRUE(waitUntil([&] { return q.mainFrame().width > frame.width + 100; }, kPatience))
-        << "the window manager did not resize the main window";
+    const auto gripOf = [&](const Rect& f) {
+        return bordered ? Point{f.right() - 2, f.bottom() - 2}
+                        : Point{f.right() + 3, f.bottom() + 3};
+    };
+    const Point target{gripOf(frame).x + 180, gripOf(frame).y + 120};
+    const auto resized = [&] {
+        const Rect now = q.mainFrame();
+        return now.width >= frame.width + 150 && now.height >= frame.height + 90;
+    };
+    // A person drags again from where the corner is now when the window stopped short: mutter on
+    // a loaded machine at times misses the press or drops the last steps of a drag.
+    for (int attempt = 0; attempt < 3 && !resized(); ++attempt) {
+        drag(q.session, gripOf(q.mainFrame()), target, 12);
+        waitUntil(resized, kPatience / 3);
+    }
+    ASSERT_TRUE(resized()) << "the window manager did not resize the main window " << frame
+                           << " -> " << q.mainFrame();
     const Comparison c = q.waitForViewOfBlock();
     EXPECT_TRUE(c.matches()) << c.describe();
     // the view and the buffer follow the new size: it is the doubled block all over

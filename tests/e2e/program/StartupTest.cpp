@@ -19,6 +19,7 @@ TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
         [&] {
             if (!lens) lens = findClient(session.connection(), " Quorvel");
             if (!main) main = findClient(session.connection(), "Quorvel");
+            const ServerGrab oneInstant(session.connection());
             const bool lensUp = lens && isViewable(session.connection(), *lens);
             const bool mainUp = main && isViewable(session.connection(), *main);
             if (mainUp) lensWasFirst = lensUp;
