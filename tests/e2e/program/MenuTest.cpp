@@ -111,7 +111,8 @@ std::filesystem::path copyWithoutHelp(const std::filesystem::path& dir) {
 void chooseHelpTopics(const RunningQuorvel& q) {
     q.activate(q.main);
     key(q.session, "alt+h");
-    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
+    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience))
+        << "no menu opened; " << q.focusDescription();
     key(q.session, "h");
 }
 

@@ -124,6 +124,15 @@ Rect RunningQuorvel::outerRect(xcb_window_t w) const {
             client.height + e(2) + e(3)};
 }
 
+std::string RunningQuorvel::focusDescription() const {
+    std::string focus = session.run({"xdotool", "getwindowfocus"}).out;
+    if (!focus.empty() && focus.back() == '\n') focus.pop_back();
+    const auto active = cardinalProperty(x(), session.root(), "_NET_ACTIVE_WINDOW");
+    return "the keys go to " + focus + " (main window " + std::to_string(main) + ", lens " +
+           std::to_string(lens) + ", the manager's active window " +
+           (active.empty() ? std::string("none") : std::to_string(active[0])) + ")";
+}
+
 bool RunningQuorvel::centred(xcb_window_t w) const {
     const Point centre = outerRect(w).center();
     const Point screen = currentScreen(x()).center();
