@@ -3,7 +3,7 @@
 #include "support/Stats.h"
 
 #include <algorithm>
-#include <random>
+#include <numeric>
 
 namespace bench {
 
@@ -23,45 +23,58 @@ void Rounds::add(std::string name, std::function<void()> body) {
     paths_.push_back({std::move(name), std::move(body), 1, {}});
 }
 
-double Rounds::timeBlock(Path& path) {
+double Rounds::timeSlice(const Path& path) {
     const auto start = Clock::now();
     for (long i = 0; i < path.iterations; ++i)
         path.body();
     const std::chrono::duration<double, std::micro> took = Clock::now() - start;
-    return took.count() / double(path.iterations);
+    return took.count();
 }
 
-// Doubles the block until it is at least a tenth of the length asked for, then scales it.
-void Rounds::size(Path& path, std::chrono::microseconds block) {
-    const double wanted = double(block.count());
+// Doubles the slice until it is at least a tenth of the length asked for, then scales it.
+void Rounds::size(Path& path, std::chrono::microseconds slice) {
+    const double wanted = double(slice.count());
     path.iterations = 1;
     for (;;) {
-        const double each = timeBlock(path);
-        const double took = each * double(path.iterations);
+        const double took = timeSlice(path);
         if (took * 10 >= wanted) {
-            path.iterations = std::max(1L, long(wanted / each));
+            path.iterations = std::max(1L, long(wanted * double(path.iterations) / took));
             return;
         }
         path.iterations *= 2;
     }
 }
 
-void Rounds::run(int rounds, int warmUpRounds, std::chrono::microseconds block) {
+void Rounds::run(int rounds, int warmUpRounds, std::chrono::microseconds block, int slices,
+                 const std::function<void()>& settle) {
+    slices = std::max(1, slices);
     for (Path& path : paths_) {
         path.rounds.clear();
-        size(path, block);
+        settle();
+        size(path, block / slices);
     }
-    std::vector<Path*> order;
-    for (Path& path : paths_)
-        order.push_back(&path);
-    std::mt19937 shuffle(std::random_device{}());
     for (int round = 0; round < warmUpRounds + rounds; ++round) {
-        std::shuffle(order.begin(), order.end(), shuffle);
-        for (Path* path : order) {
-            const double each = timeBlock(*path);
-            if (round >= warmUpRounds) path->rounds.push_back(each);
+        const std::vector<Took> took = runRound(slices, settle);
+        if (round < warmUpRounds) continue;
+        for (std::size_t i = 0; i < paths_.size(); ++i)
+            paths_[i].rounds.push_back(took[i].microseconds / double(took[i].iterations));
+    }
+}
+
+// Each path's time over the round's slices, in the order the paths were added.
+std::vector<Rounds::Took> Rounds::runRound(int slices, const std::function<void()>& settle) {
+    std::vector<std::size_t> order(paths_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<Took> took(paths_.size());
+    for (int slice = 0; slice < slices; ++slice) {
+        std::shuffle(order.begin(), order.end(), shuffle_);
+        for (const std::size_t i : order) {
+            settle();
+            took[i].microseconds += timeSlice(paths_[i]);
+            took[i].iterations += paths_[i].iterations;
         }
     }
+    return took;
 }
 
 const Rounds::Path* Rounds::find(const std::string& name) const {
@@ -73,6 +86,11 @@ const Rounds::Path* Rounds::find(const std::string& name) const {
 std::optional<Spread> Rounds::time(const std::string& name) const {
     const Path* path = find(name);
     return path ? spreadOf(path->rounds) : std::nullopt;
+}
+
+std::vector<double> Rounds::series(const std::string& name) const {
+    const Path* path = find(name);
+    return path ? path->rounds : std::vector<double>{};
 }
 
 std::optional<Spread> Rounds::ratio(const std::string& name, const std::string& reference) const {

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <stdexcept>
 
 namespace bench {
@@ -61,6 +64,11 @@ QMainWindow& RunningProgram::lensWindow() const {
 
 void RunningProgram::deliverEvents() {
     QCoreApplication::processEvents();
+}
+
+void RunningProgram::awaitServer() const {
+    xcb_connection_t* c = connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 bool RunningProgram::laidOutAndCaptured() const {

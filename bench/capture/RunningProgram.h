@@ -40,6 +40,9 @@ public:
     void readBlock(const Block& b);
     // Delivers what is pending: the view's repaint and its flush to the server.
     static void deliverEvents();
+    // Waits until the server has handled all the program sent on the toolkit's
+    // connection: a repaint's image is drawn by then.
+    void awaitServer() const;
 
     [[nodiscard]] Block block() const;
     [[nodiscard]] bool usesSharedMemory();

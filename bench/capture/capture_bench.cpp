@@ -41,9 +41,23 @@ struct Settings {
     int rounds = 101;
     int warmUpRounds = 5;
     long blockMicroseconds = 20000;
+    // A round's block taken in turns of 1 ms, so a move of the load between cores falls
+    // on every path of the round alike. The large layout's images (6 MB a path) outgrow
+    // a core's cache: taken in turns they would be timed refilling it from the other
+    // paths' images each time, so they keep one turn a round and are timed warm.
+    int slices = 20;     // --slices
+    int largeSlices = 1; // --large_slices
     bool countAllocations = true; // --no_alloc_count leaves it out, for profiling the paths
     std::string only;             // --only=tick: that path alone, for profiling it
+    bool series = false;          // --series: every round's figures too, in the rounds' order
 };
+
+void printSeries(const std::string& key, const std::vector<double>& values) {
+    std::fprintf(stderr, "SERIES %s", key.c_str());
+    for (const double v : values)
+        std::fprintf(stderr, " %.1f", v);
+    std::fprintf(stderr, "\n");
+}
 
 struct Paths {
     bench::RunningProgram& program;
@@ -53,7 +67,7 @@ struct Paths {
     bench::GrabPath& grab;
 };
 
-void measure(const std::string& layout, Paths& p, const Settings& settings) {
+void measure(const std::string& layout, Paths& p, const Settings& settings, int slices) {
     const bench::Block b = p.program.block();
     std::fprintf(stderr, "%s: block %dx%d at (%d,%d), view %dx%d, MIT-SHM %s\n", layout.c_str(),
                  b.bufferWidth, b.bufferHeight, b.x, b.y, b.viewWidth, b.viewHeight,
@@ -81,7 +95,8 @@ void measure(const std::string& layout, Paths& p, const Settings& settings) {
     add("grab", [&p, b] { p.grab.run(b); });
     const long paintsBefore = p.program.viewPaints();
     rounds.run(settings.rounds, settings.warmUpRounds,
-               std::chrono::microseconds(settings.blockMicroseconds));
+               std::chrono::microseconds(settings.blockMicroseconds), slices,
+               [&p] { p.program.awaitServer(); });
     std::fprintf(stderr, "%s: %d rounds, %ld repaints of the view\n", layout.c_str(),
                  settings.rounds, p.program.viewPaints() - paintsBefore);
     for (const char* name : {"tick", "tick+repaint", "floor", "floor_qt_connection", "get_image",
@@ -90,6 +105,7 @@ void measure(const std::string& layout, Paths& p, const Settings& settings) {
             std::fprintf(stderr, "%s/%s: median %.1f us, quartiles %.1f-%.1f\n", name,
                          layout.c_str(), us->median, us->lowerQuartile, us->upperQuartile);
             bench::result(layout + "_" + name + "_us", us->median);
+            if (settings.series) printSeries(layout + "/" + name, rounds.series(name));
         }
     // Each ratio is taken round by round (the same load for both), then its median.
     const struct {
@@ -132,10 +148,13 @@ int main(int argc, char** argv) {
             return std::stol(arg.substr(prefix.size()));
         };
         if (arg == "--no_alloc_count") settings.countAllocations = false;
+        if (arg == "--series") settings.series = true;
         if (arg.rfind("--only=", 0) == 0) settings.only = arg.substr(7);
         if (const auto rounds = value("rounds")) settings.rounds = int(*rounds);
         if (const auto warmUp = value("warm_up_rounds")) settings.warmUpRounds = int(*warmUp);
         if (const auto block = value("block_us")) settings.blockMicroseconds = *block;
+        if (const auto slices = value("slices")) settings.slices = int(*slices);
+        if (const auto slices = value("large_slices")) settings.largeSlices = int(*slices);
     }
     int count = argc;
     try {
@@ -147,9 +166,9 @@ int main(int argc, char** argv) {
         bench::PlainPath plain(connection);
         bench::GrabPath grab;
         Paths paths{program, floor, sharedFloor, plain, grab};
-        measure("default", paths, settings);
+        measure("default", paths, settings, settings.slices);
         program.resizeViewTo(1200, 1000);
-        measure("large", paths, settings);
+        measure("large", paths, settings, settings.largeSlices);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "capture_bench: %s\n", e.what());

@@ -89,9 +89,13 @@ void X11FrameSync::begin() {
     set(value_ + 1);
 }
 
-void X11FrameSync::end() {
-    set(std::max(value_ + 1, requested_));
-    requested_ = 0;
+void X11FrameSync::end(bool answersRequest) {
+    if (!answersRequest || !requested()) {
+        set(value_ + 1);
+    } else {
+        set(std::max(value_ + 1, requested_));
+        requested_ = 0;
+    }
     xcb_flush(connection_); // the manager takes the frame in as soon as it can
 }
 

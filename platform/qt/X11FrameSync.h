@@ -28,8 +28,10 @@ public:
     X11FrameSync& operator=(const X11FrameSync&) = delete;
 
     void begin();
-    // Ends the frame; it ends at the value a sync request asked for, where one came since.
-    void end();
+    // Ends the frame. The frame that answers a sync request (drawn once the toolkit has taken the
+    // configure in) ends at the value the request asked for; any other ends short of it, so the
+    // manager goes on holding the window back until the answer.
+    void end(bool answersRequest = false);
     // Whether the screen shows every frame ended so far.
     [[nodiscard]] bool drawn() const { return drawn_ >= value_; }
     // A client message to the window. Returns whether it was the manager's report of a drawn

@@ -70,7 +70,7 @@ protected:
     }
     void minimiseTheMainWindow() {
         ASSERT_TRUE(q.session.run({"xdotool", "windowminimize", std::to_string(q.main)}).ok());
-        ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), q.lens); }, 2s))
+        ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), q.lens); }, kPatience))
             << "the lens stayed on screen while the main window was minimised";
     }
     void minimiseAndRestoreTheMainWindow() {
