@@ -142,15 +142,7 @@ std::vector<WindowManager> table() {
         // kwin and fluxbox leave a frame-extents request for a window they do not manage unanswered.
         kwin("kwin", false),
         kwin("kwin-compositor", true),
-        {"icewm",
-         {"icewm"},
-         false,
-         true,
-         {{"Follow.AfterEachOfManyShortDragsTheScreenShowsTheNewView",
-           kLater + "on a loaded machine (3 in about 50 runs of the row at load 70-150) the view "
-                    "after one of the twelve short drags shows the lens's own pink along the "
-                    "block's top edge, or part of the view before, or icewm has not moved the "
-                    "lens by the drag's end; the cause is not found"}}},
+        {"icewm", {"icewm"}, false, true, {}},
         // fluxbox's Debian style sets a wallpaper a moment after the start (and says in a
         // message window when it cannot), over the pattern: its own setting keeps the root.
         // Its SIGTERM handler calls Xlib, which deadlocks when the signal comes during an Xlib
