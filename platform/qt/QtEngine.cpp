@@ -115,18 +115,18 @@ QtEngine::QtEngine(int& argc, char** argv)
     // Japanese captions, so no fallback font has to be looked for and loaded
     fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
-    hintAtoms_ = internHintAtoms(connection_);
     root_ = rootWindow(connection_, x11->display());
+    hintAtoms_ = internHintAtoms(connection_, root_);
     // The connection the forms' maps and moves are heard on is opened while the forms are
-    // built, and asked there whether a manager runs, which the forms' first shows need.
-    placementConnection_ =
-        std::async(std::launch::async, [display = displayNameOf(x11->display()), root = root_] {
+    // built, and asked there what the desktop offers, which the forms' loads and first shows
+    // need (atoms are the same on every connection to the server).
+    placementConnection_ = std::async(
+        std::launch::async,
+        [display = displayNameOf(x11->display()), root = root_, atoms = hintAtoms_] {
             PlacementConnection made;
             made.own.reset(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr));
             if (made.own && xcb_connection_has_error(made.own.get())) made.own.reset();
-            if (made.own)
-                made.managerRuns = platform::qt::windowManagerRuns(
-                    made.own.get(), internHintAtoms(made.own.get()), root);
+            if (made.own) made.desktop = desktopFacts(made.own.get(), atoms, root);
             return made;
         });
     eventWatcher_ =
@@ -143,7 +143,7 @@ QtEngine::~QtEngine() {
 Placement& QtEngine::placement() {
     if (placement_) return *placement_;
     PlacementConnection made = placementConnection_.get();
-    managerRunsAtStart_ = made.managerRuns;
+    desktopAtStart_ = made.desktop;
     placement_ = std::make_unique<Placement>(connection_, std::move(made.own));
     if (placement_->descriptor() >= 0) {
         placementEvents_ =
@@ -158,10 +158,10 @@ Placement& QtEngine::placement() {
     return *placement_;
 }
 
-bool QtEngine::windowManagerRuns(std::uint32_t window) {
+DesktopFacts QtEngine::desktop() {
     placement(); // the answer at start comes with the connection
-    if (!looping_ && managerRunsAtStart_) return *managerRunsAtStart_;
-    return platform::qt::windowManagerRuns(connection_, hintAtoms_, window);
+    if (!looping_ && desktopAtStart_) return *desktopAtStart_;
+    return desktopFacts(connection_, hintAtoms_, root_);
 }
 
 void QtEngine::placementsFollowed() {

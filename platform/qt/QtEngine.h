@@ -75,9 +75,10 @@ public:
     void forget(QtForm* form);
     // Follows the forms' windows to their places after their maps (see Placement).
     Placement& placement();
-    // Whether a window manager runs: for the forms shown at start, the answer found while they
-    // were built; for any form shown later, asked anew (a manager may have come or gone).
-    bool windowManagerRuns(std::uint32_t window);
+    // What the desktop offers the forms' windows: for the forms loaded and shown at start, the
+    // answer found while they were built, asked once for all of them; for any form loaded or
+    // shown later, asked anew (a manager or a compositor may have come or gone).
+    DesktopFacts desktop();
     // Some window's place is being followed: the event loop goes on with it.
     void placementsFollowed();
 
@@ -99,10 +100,10 @@ private:
     std::unique_ptr<Screen> waylandScreen_;              // in a Wayland session, chosen at start
     struct PlacementConnection {
         XcbConnection own;
-        std::optional<bool> managerRuns;
+        std::optional<DesktopFacts> desktop;
     };
     std::future<PlacementConnection> placementConnection_; // being opened on a thread
-    std::optional<bool> managerRunsAtStart_;
+    std::optional<DesktopFacts> desktopAtStart_;
     bool looping_ = false; // the start is over: the event loop runs
     std::unique_ptr<Placement> placement_;
     std::unique_ptr<QSocketNotifier> placementEvents_;

@@ -73,8 +73,9 @@ Qt::WindowFlags flagsFor(const FormDesign& d) {
 } // namespace
 
 // The window and its controls are built when first needed, so a form that only waits
-// to be shown (the about box) costs the start nothing. Buttons and common dialogs have
-// no widget behind their handlers, so they exist from the start for binding.
+// to be shown (the about box) costs the start nothing; its menu bar is made as it loads.
+// Buttons, common dialogs and menu items have no widget behind their handlers, so they exist
+// from the start for binding.
 QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), engine_(engine) {
     for (const auto& control : design_.controls) {
         if (const auto* b = std::get_if<CommandButtonDesign>(&control))
@@ -82,6 +83,8 @@ QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), en
         else if (const auto* d = std::get_if<CommonDialogDesign>(&control))
             dialogs_.emplace_back(d->name, std::make_unique<QtCommonDialog>());
     }
+    for (const MenuDesign& m : design_.menus)
+        menus_.emplace_back(m.name, std::make_unique<QtMenuItem>());
     engine_.registerForm(this);
     placeCheck_.setInterval(kPlaceShownPoll);
     QObject::connect(&placeCheck_, &QTimer::timeout, &placeCheck_, [this] { checkPlaceShown(); });
@@ -112,6 +115,14 @@ void QtForm::build() {
         client->setAutoFillBackground(true);
     }
     buildControls(client);
+}
+
+// The menu bar (whose captions are the start's costliest text to lay out) and the place that
+// depends on its height: made as the form loads, after its Form_Load, so the main window's
+// are made while the manager takes in the lens that its Form_Load shows.
+void QtForm::furnish() {
+    if (furnished_) return;
+    furnished_ = true;
     buildMenus();
     placeClientArea();
 }
@@ -186,7 +197,7 @@ void QtForm::buildControls(QWidget* client) {
 void QtForm::buildMenus() {
     QMenu* current = nullptr;
     for (const MenuDesign& m : design_.menus) {
-        auto& item = *menus_.emplace_back(m.name, std::make_unique<QtMenuItem>()).second;
+        auto& item = findNamed(menus_, m.name, design_.name);
         const QString caption = QString::fromStdString(m.caption);
         if (m.level == 0) {
             current = window_->menuBar()->addMenu(caption);
@@ -224,7 +235,9 @@ void QtForm::placeClientArea() {
 // the bare client area for the first captures. A form that frames itself is its own outer
 // rectangle, and some managers report a frame they would have drawn; so its frame is what a
 // manager that frames it anyway really puts around it, measured while it is mapped (a window
-// let go sits on the root, which is no change of the frame the user sees next time).
+// let go sits on the root, which is no change of the frame the user sees next time) and once
+// the manager has placed it: while it still takes the window in there is no frame to measure
+// yet, and the server is busy with the manager's work.
 QRect QtForm::outer() const {
     const FormWindow& window = built();
     if (frameDirty_ && !framesItself()) {
@@ -235,7 +248,8 @@ QRect QtForm::outer() const {
             self->frame_ = *reported;
             self->frameReported_ = true;
         }
-    } else if (frameDirty_ && shown_ && window.isVisible()) {
+    } else if (frameDirty_ && shown_ && window.isVisible() &&
+               !engine_.placement().following(std::uint32_t(window.winId()))) {
         auto* self = const_cast<QtForm*>(this);
         self->frameDirty_ = false;
         self->frame_ = drawnFrame(engine_.connection(), std::uint32_t(window.winId()));
@@ -263,7 +277,6 @@ void QtForm::frameExtentsChanged() {
 // that asked for theirs and have none yet are read in the same round trips, so forms loaded one
 // inside the other (the lens in the main window's Form_Load) wait for the manager once.
 void QtForm::learnFrame(std::chrono::milliseconds bound) {
-    xcb_connection_t* c = engine_.connection();
     const auto window = std::uint32_t(window_->winId());
     if (framesItself() || frameReported_ || !managed()) return;
     std::vector<QtForm*> forms{this};
@@ -273,13 +286,13 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
             forms.push_back(other);
             windows.push_back(std::uint32_t(other->window_->winId()));
         }
-    const auto reported = awaitFrameExtents(c, engine_.atoms(), windows, bound);
+    const auto reported = engine_.placement().awaitFrameExtents(engine_.atoms(), windows, bound);
     for (std::size_t i = 0; i < forms.size(); ++i)
         if (reported[i]) forms[i]->frameLearned(*reported[i]);
 }
 
 bool QtForm::managed() {
-    if (!managed_) managed_ = engine_.windowManagerRuns(std::uint32_t(window_->winId()));
+    if (!managed_) managed_ = engine_.desktop().managerRuns;
     return *managed_;
 }
 
@@ -329,22 +342,27 @@ int QtForm::WindowState() const {
     return vbNormal;
 }
 
+// Form_Load runs before the native window is made: what it shows (the lens) goes to the
+// manager first, and this form is furnished and made while the manager is busy with that.
 void QtForm::load() {
-    const auto window = std::uint32_t(built().winId()); // the native window, not yet mapped
+    loaded_ = true;
+    engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
+    if (engine_.gate().ended() || !loaded_) return;
+    built();
+    furnish();
+    const auto window = std::uint32_t(window_->winId()); // the native window, not yet mapped
     setWindowManagerHints(engine_.connection(), engine_.atoms(), window, design_);
-    frames_.attach(X11FrameSync::offeredFor(engine_.connection(), window));
+    const DesktopFacts desktop = engine_.desktop();
+    if (desktop.framesDrawn)
+        frames_.attach(X11FrameSync::offeredFor(engine_.connection(), engine_.atoms(), window));
     frames_.whenDrawn([this] { placeShown(framePlace_); });
     frames_.redrawWith([this] { window_->repaint(); });
-    compositor_ =
-        !frames_.paced() && framesItself() && compositorRuns(engine_.connection(), window);
+    compositor_ = !frames_.paced() && framesItself() && desktop.compositor;
     if (!framesItself()) {
-        // answered while the form loads
+        // answered before the form's show asks
         requestFrameExtents(engine_.connection(), engine_.atoms(), window);
         frameAsked_ = true;
     }
-    loaded_ = true;
-    engine_.gate().deliver(design_.name + ".Form_Load", Form_Load);
-    if (engine_.gate().ended()) return;
     for (auto& t : timers_)
         t->start();
 }
@@ -557,9 +575,13 @@ bool QtForm::undoWhatTheDesignForbids() {
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const bool minimised =
         (s & Qt::WindowMinimized) && !design_.minButton && design_.showInTaskbar;
+    // While an undo is under way the window keeps the size it had until the manager has
+    // carried it out: a resize asked for then goes out with the place the manager gave it for
+    // the forbidden state (kwin's and i3's full screen at the screen's corner), and the manager,
+    // having put the window back, takes it there.
     const bool fixed = window_->minimumSize() == window_->maximumSize();
-    const bool resized =
-        fixed && !(s & Qt::WindowMinimized) && window_->size() != window_->minimumSize();
+    const bool resized = fixed && !undoing_ && !(s & Qt::WindowMinimized) &&
+                         window_->size() != window_->minimumSize();
     if (!(maximised && !design_.maxButton) && !minimised && !resized) return false;
     QMetaObject::invokeMethod(
         window_.get(),
@@ -696,7 +718,6 @@ PictureBox& QtForm::pictureBox(std::string_view name) {
 }
 
 MenuItem& QtForm::menu(std::string_view name) {
-    built();
     return findNamed(menus_, name, design_.name);
 }
 CommandButton& QtForm::button(std::string_view name) {

@@ -92,6 +92,7 @@ private:
     [[nodiscard]] bool framesItself() const;
     QWidget* buildClientArea();
     void buildControls(QWidget* client);
+    void furnish();
     void buildMenus();
     void placeClientArea();
     void presentPlace();
@@ -141,6 +142,7 @@ private:
     QTimer placeCheck_;
     std::chrono::steady_clock::time_point placeCheckEnds_;
     bool loaded_ = false;
+    bool furnished_ = false; // the menu bar made and the window put at its place
     bool shown_ = false;
     bool settleQueued_ = false; // a look at the size and state is due once the events are in
     bool undoing_ = false;      // the manager is asked to undo what the design forbids

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/X11Hints.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -20,9 +22,10 @@ namespace platform::qt {
 class X11FrameSync {
 public:
     // Set up on a window that is not mapped yet, next to the toolkit's own counter, where the
-    // running manager says it draws frames this way; nothing elsewhere.
+    // running manager says it draws frames this way (DesktopFacts::framesDrawn); nothing
+    // elsewhere.
     static std::unique_ptr<X11FrameSync> offeredFor(xcb_connection_t* connection,
-                                                    std::uint32_t window);
+                                                    const HintAtoms& atoms, std::uint32_t window);
     ~X11FrameSync();
     X11FrameSync(const X11FrameSync&) = delete;
     X11FrameSync& operator=(const X11FrameSync&) = delete;
@@ -41,19 +44,14 @@ public:
     [[nodiscard]] bool requested() const { return requested_ != 0; }
 
 private:
-    struct Atoms {
-        std::uint32_t protocols;
-        std::uint32_t syncRequest;
-        std::uint32_t frameDrawn;
-    };
     X11FrameSync(xcb_connection_t* connection, std::uint32_t window, std::uint32_t counter,
-                 Atoms atoms);
+                 const HintAtoms& atoms);
     void set(std::uint64_t value);
 
     xcb_connection_t* connection_;
     std::uint32_t window_;
     std::uint32_t counter_;
-    Atoms atoms_;
+    HintAtoms atoms_;
     std::uint64_t value_ = 0;     // the counter's value, even between frames
     std::uint64_t drawn_ = 0;     // the last frame the manager reported drawn
     std::uint64_t requested_ = 0; // what the next frame ends at, asked by a sync request

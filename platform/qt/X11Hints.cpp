@@ -4,9 +4,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <initializer_list>
-#include <thread>
 #include <vector>
 
 namespace platform::qt {
@@ -93,12 +94,30 @@ void setOwnFrameExtents(xcb_connection_t* c, const HintAtoms& a, xcb_window_t w)
 
 } // namespace
 
-HintAtoms internHintAtoms(xcb_connection_t* connection) {
+namespace {
+
+int screenNumberOf(xcb_connection_t* c, xcb_window_t root) {
+    int screen = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        if (it.data->root == root) return screen;
+        ++screen;
+    }
+    return 0;
+}
+
+} // namespace
+
+HintAtoms internHintAtoms(xcb_connection_t* connection, std::uint32_t root) {
+    const std::string compositor = "_NET_WM_CM_S" + std::to_string(screenNumberOf(connection, root));
     const auto a = atoms(connection, {"_MOTIF_WM_HINTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE",
                                       "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                                       "_NET_WM_STATE_ABOVE", "_NET_FRAME_EXTENTS",
-                                      "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK"});
-    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]};
+                                      "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
+                                      "_NET_SUPPORTED", "_NET_WM_FRAME_DRAWN",
+                                      "_NET_WM_SYNC_REQUEST_COUNTER", "WM_PROTOCOLS",
+                                      "_NET_WM_SYNC_REQUEST", compositor.c_str()});
+    return {a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[6], a[7],
+            a[8], a[9], a[10], a[11], a[12], a[13], a[14]};
 }
 
 void setWindowManagerHints(xcb_connection_t* connection, const HintAtoms& atoms,
@@ -135,12 +154,18 @@ xcb_window_t rootOf(xcb_connection_t* c, xcb_get_geometry_cookie_t asked) {
     return geometry ? geometry->root : xcb_window_t(XCB_NONE);
 }
 
-std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name) {
-    XcbPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, XCB_ATOM_WINDOW, 0, 1), nullptr));
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_get_property_cookie_t asked) {
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, asked, nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
         return std::nullopt;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::vector<std::uint32_t> values32(xcb_connection_t* c, xcb_get_property_cookie_t asked) {
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, asked, nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {data, data + xcb_get_property_value_length(reply.get()) / 4};
 }
 
 } // namespace
@@ -185,25 +210,35 @@ std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connecti
     return frames;
 }
 
-// A live manager names a check window on the root that names itself.
-bool windowManagerRuns(xcb_connection_t* connection, const HintAtoms& atoms, std::uint32_t window) {
-    const auto geometry = xcb_get_geometry(connection, window);
-    const xcb_atom_t check = atoms.supportingWmCheck;
-    const auto named = windowProperty(connection, rootOf(connection, geometry), check);
-    return named && windowProperty(connection, *named, check) == named;
+std::vector<std::uint32_t> values32(xcb_connection_t* connection, std::uint32_t window,
+                                   std::uint32_t property) {
+    return values32(connection, xcb_get_property(connection, 0, window, property,
+                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, 1024));
 }
 
-// The manager answers within a millisecond or two; a short pause between readings keeps
-// the wait close to that without asking the server more than a few times.
-std::vector<std::optional<FrameExtents>>
-awaitFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
-                  const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        auto frames = frameExtents(connection, atoms, windows);
-        if (frames.front() || std::chrono::steady_clock::now() >= deadline) return frames;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+// A live manager names a check window on the root that names itself; a compositor owns the
+// screen's compositing selection. The three questions about the root go out together.
+DesktopFacts desktopFacts(xcb_connection_t* connection, const HintAtoms& atoms,
+                          std::uint32_t root) {
+    const xcb_atom_t check = atoms.supportingWmCheck;
+    const auto checkAsked =
+        xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1);
+    const auto supportedAsked =
+        xcb_get_property(connection, 0, root, atoms.supported, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    const auto ownerAsked = xcb_get_selection_owner(connection, atoms.compositorSelection);
+    const auto named = windowProperty(connection, checkAsked);
+    const auto supported = values32(connection, supportedAsked);
+    const XcbPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, ownerAsked, nullptr));
+    DesktopFacts facts;
+    facts.managerRuns =
+        named && windowProperty(connection, xcb_get_property(connection, 0, *named, check,
+                                                             XCB_ATOM_WINDOW, 0, 1)) == named;
+    facts.framesDrawn = atoms.frameDrawn != XCB_ATOM_NONE &&
+                        std::find(supported.begin(), supported.end(), atoms.frameDrawn) !=
+                            supported.end();
+    facts.compositor = owner && owner->owner != XCB_WINDOW_NONE;
+    return facts;
 }
 
 } // namespace platform::qt

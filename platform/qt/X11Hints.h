@@ -2,7 +2,6 @@
 
 #include "platform/Design.h"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -16,7 +15,9 @@ namespace platform::qt {
 // corner; its outer rectangle is then its own window's.
 [[nodiscard]] bool framesItself(const FormDesign& design);
 
-// The atoms the hints are told in, asked for together at start: one round trip for all of them.
+// The atoms the program talks to the window manager and the compositor in, asked for together
+// at start: one round trip for all of them. The compositor's selection is the one of the
+// screen whose root is given.
 struct HintAtoms {
     std::uint32_t motifHints = 0;
     std::uint32_t gtkFrameExtents = 0;
@@ -27,8 +28,30 @@ struct HintAtoms {
     std::uint32_t frameExtents = 0;
     std::uint32_t requestFrameExtents = 0;
     std::uint32_t supportingWmCheck = 0;
+    std::uint32_t supported = 0;
+    std::uint32_t frameDrawn = 0;
+    std::uint32_t syncRequestCounter = 0;
+    std::uint32_t protocols = 0;
+    std::uint32_t syncRequest = 0;
+    std::uint32_t compositorSelection = 0;
 };
-HintAtoms internHintAtoms(xcb_connection_t* connection);
+HintAtoms internHintAtoms(xcb_connection_t* connection, std::uint32_t root);
+
+// A property's 32-bit values; none where it is unset or of another format.
+std::vector<std::uint32_t> values32(xcb_connection_t* connection, std::uint32_t window,
+                                    std::uint32_t property);
+
+// What the desktop offers every window on a screen alike, asked for together: whether a
+// window manager runs (without one there is no frame to wait for), whether it draws frames on
+// a client's request (_NET_WM_FRAME_DRAWN, see X11FrameSync) and whether a compositor runs (it
+// owns _NET_WM_CM_Sn: the screen then shows a window's move only once it has drawn it).
+struct DesktopFacts {
+    bool managerRuns = false;
+    bool framesDrawn = false;
+    bool compositor = false;
+};
+DesktopFacts desktopFacts(xcb_connection_t* connection, const HintAtoms& atoms,
+                          std::uint32_t root);
 
 // What a form is, told to the window manager through the standard hints, since the
 // manager draws the frames (all but a fixed tool window's, which draws its own): which
@@ -69,12 +92,5 @@ std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, const Hin
 std::vector<std::optional<FrameExtents>> frameExtents(xcb_connection_t* connection,
                                                       const HintAtoms& atoms,
                                                       const std::vector<std::uint32_t>& windows);
-// Whether a window manager runs on the window's screen: without one there is no frame to wait for.
-bool windowManagerRuns(xcb_connection_t* connection, const HintAtoms& atoms, std::uint32_t window);
-// Waits, up to `bound`, for the manager to report the frame of the first of `windows`; the
-// others' frames are read along with it. Gives what the last reading found for each.
-std::vector<std::optional<FrameExtents>>
-awaitFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
-                  const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound);
 
 } // namespace platform::qt

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <utility>
 #include <poll.h>
 #include <thread>
 
@@ -32,10 +33,13 @@ bool takenIn(xcb_connection_t* c, xcb_window_t w) {
 }
 
 // A window becomes viewable when the last of its ancestors maps, which may be a frame the
-// manager made: a visibility event tells that whichever window it was.
+// manager made: a visibility event tells that whichever window it was. The manager tells the
+// frame it gives a window in a property of the window.
 void listen(xcb_connection_t* c, xcb_window_t w, bool on) {
-    const std::uint32_t mask =
-        on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_VISIBILITY_CHANGE : 0;
+    const std::uint32_t mask = on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                        XCB_EVENT_MASK_VISIBILITY_CHANGE |
+                                        XCB_EVENT_MASK_PROPERTY_CHANGE
+                                  : 0;
     xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 }
@@ -71,15 +75,26 @@ struct RootRect {
     int height = 0;
 };
 
-std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
-    XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-    const auto origin = rootOrigin(c, w);
-    if (!geometry || !origin) return std::nullopt;
-    const int border = geometry->border_width;
-    return RootRect{{origin->x - border, origin->y - border},
-                    geometry->width + 2 * border,
-                    geometry->height + 2 * border};
+// The outer rectangles of two windows on the root, borders included, asked for together.
+std::optional<std::pair<RootRect, RootRect>> rootRects(xcb_connection_t* c, xcb_window_t a,
+                                                       xcb_window_t b) {
+    const auto aAsked = xcb_get_geometry(c, a);
+    const auto bAsked = xcb_get_geometry(c, b);
+    XcbPtr<xcb_get_geometry_reply_t> ga(xcb_get_geometry_reply(c, aAsked, nullptr));
+    XcbPtr<xcb_get_geometry_reply_t> gb(xcb_get_geometry_reply(c, bAsked, nullptr));
+    if (!ga || !gb) return std::nullopt;
+    const auto aAt = xcb_translate_coordinates(c, a, ga->root, 0, 0);
+    const auto bAt = xcb_translate_coordinates(c, b, gb->root, 0, 0);
+    XcbPtr<xcb_translate_coordinates_reply_t> oa(xcb_translate_coordinates_reply(c, aAt, nullptr));
+    XcbPtr<xcb_translate_coordinates_reply_t> ob(xcb_translate_coordinates_reply(c, bAt, nullptr));
+    if (!oa || !ob) return std::nullopt;
+    const auto rect = [](const xcb_get_geometry_reply_t& g, const xcb_translate_coordinates_reply_t& o) {
+        const int border = g.border_width;
+        return RootRect{{o.dst_x - border, o.dst_y - border},
+                        g.width + 2 * border,
+                        g.height + 2 * border};
+    };
+    return std::pair{rect(*ga, *oa), rect(*gb, *ob)};
 }
 
 } // namespace
@@ -87,14 +102,14 @@ std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
 FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
     const auto top = topLevelOf(connection, window);
     if (!top || *top == window) return {};
-    const auto inner = rootRect(connection, window);
-    const auto outer = rootRect(connection, *top);
-    if (!inner || !outer) return {};
+    const auto rects = rootRects(connection, window, *top);
+    if (!rects) return {};
+    const auto& [inner, outer] = *rects;
     const auto atLeastNone = [](int width) { return std::max(width, 0); };
-    return {atLeastNone(inner->origin.x - outer->origin.x),
-            atLeastNone(outer->origin.x + outer->width - inner->origin.x - inner->width),
-            atLeastNone(inner->origin.y - outer->origin.y),
-            atLeastNone(outer->origin.y + outer->height - inner->origin.y - inner->height)};
+    return {atLeastNone(inner.origin.x - outer.origin.x),
+            atLeastNone(outer.origin.x + outer.width - inner.origin.x - inner.width),
+            atLeastNone(inner.origin.y - outer.origin.y),
+            atLeastNone(outer.origin.y + outer.height - inner.origin.y - inner.height)};
 }
 
 Placement::Placement(xcb_connection_t* toolkit, XcbConnection own)
@@ -219,6 +234,32 @@ void Placement::await(std::uint32_t window) {
 
 void Placement::awaitAll() {
     waitUntil([&] { return windows_.empty(); });
+}
+
+// Read on the connection the reports are heard on, after it listens, so a report made after a
+// reading always wakes the wait. Without a connection of our own the server is asked at short
+// intervals: the manager answers within a millisecond or two.
+std::vector<std::optional<FrameExtents>>
+Placement::awaitFrameExtents(const HintAtoms& atoms, const std::vector<std::uint32_t>& windows,
+                             std::chrono::milliseconds bound) {
+    const auto deadline = Clock::now() + bound;
+    if (own_)
+        for (const std::uint32_t window : windows)
+            listen(own_.get(), window, true);
+    std::vector<std::optional<FrameExtents>> frames;
+    for (;;) {
+        frames = frameExtents(asking(), atoms, windows);
+        if (frames.front() || Clock::now() >= deadline) break;
+        if (own_)
+            waitForEvent(deadline);
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        drainEvents(); // what the followed windows did is asked for at their next look
+    }
+    if (own_)
+        for (const std::uint32_t window : windows)
+            if (!following(window)) listen(own_.get(), window, false);
+    return frames;
 }
 
 void Placement::takeEvents() {

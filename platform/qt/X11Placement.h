@@ -66,6 +66,12 @@ public:
     // Waits until the window, or every followed window, is in place or past its bound.
     void await(std::uint32_t window);
     void awaitAll();
+    // Waits, up to `bound`, for the manager to report the frame of the first of `windows`
+    // (woken by the report itself); the others' frames are read along with it. Gives what the
+    // last reading found for each.
+    std::vector<std::optional<FrameExtents>>
+    awaitFrameExtents(const HintAtoms& atoms, const std::vector<std::uint32_t>& windows,
+                      std::chrono::milliseconds bound);
     // Takes in what the manager has done so far, without waiting: for the event loop.
     void takeEvents();
     // The descriptor that becomes readable when an event arrives; -1 without a connection

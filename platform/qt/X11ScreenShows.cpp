@@ -4,8 +4,6 @@
 
 #include <xcb/xcb.h>
 
-#include <string>
-
 namespace platform::qt {
 
 namespace {
@@ -36,24 +34,6 @@ bool sameColours(const xcb_get_image_reply_t& a, const xcb_get_image_reply_t& b,
 }
 
 } // namespace
-
-bool compositorRuns(xcb_connection_t* c, std::uint32_t window) {
-    const XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!geometry) return false;
-    int screen = 0;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
-        if (it.data->root == geometry->root) break;
-        ++screen;
-    }
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    const XcbPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()), nullptr));
-    if (!atom) return false;
-    const XcbPtr<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
 
 bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window) {
     const XcbPtr<xcb_get_geometry_reply_t> g(

@@ -6,10 +6,6 @@ struct xcb_connection_t;
 
 namespace platform::qt {
 
-// Whether a compositing manager runs on the window's screen (it owns _NET_WM_CM_Sn): the screen
-// then shows a window's move only once the manager has drawn it.
-[[nodiscard]] bool compositorRuns(xcb_connection_t* connection, std::uint32_t window);
-
 // Whether the screen shows the window's own pixels over the whole of its rectangle now, read on
 // the root: under a compositor that is when the move has been drawn, and the old place repaired
 // with it. A window partly off the screen, or of a depth other than the root's 24 bits, is

@@ -43,14 +43,24 @@ const Differences kNoEmptyView{
 const std::string kStateRequest =
     "Requests/AnotherClientsStateRequest.LeavesWhatTheDesignForbidsUndone/";
 
+std::vector<std::string> keysWhileTheAboutBoxIsOpen(const std::vector<std::string>& cases) {
+    std::vector<std::string> tests;
+    for (const std::string& c : cases)
+        tests.push_back("Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/" +
+                        c);
+    return tests;
+}
+
 // kwin 5.27 on Mesa's software GLX crashes on its way out after SIGTERM (in libGLX_mesa, with
 // its compositor on or off) in about one session in two, and its crash handler starts it again
 // outside the session's process group. That kwin outlives the session and takes the next one
 // that gets the same display number: a second manager there loses map requests and Alt+F4. It
-// keeps nothing a clean exit would save, so it is killed. With its compositor on, on a loaded
-// machine, a capture at times still reads what the compositor drew before (the lens in the
-// view after a drag, a black view after a restore), so the row without it is the one that
-// runs clean.
+// keeps nothing a clean exit would save, so it is killed. With its compositor on, kwin shows a
+// window's change 75-130 ms after the window is told of it (here, lightly loaded; more under
+// load) and tells no frame: it offers no frame protocol, and its frames reach no Damage of the
+// root. A capture right after the main window is back from a full screen or maximise reads
+// the main window where the screen still shows it, and nothing changes afterwards that would
+// bring another capture; so the row without it is the one that runs clean.
 WindowManager kwin(const std::string& name, bool compositing) {
     std::vector<std::string> command{"kwin_x11", "--replace"};
     if (!compositing) command.insert(command.begin(), {"env", "KWIN_COMPOSE=N"});
@@ -65,15 +75,30 @@ WindowManager kwin(const std::string& name, bool compositing) {
                      "kwin keeps every window within the screen, so another client cannot make "
                      "the main window 30000 pixels wide"},
                     {kStateRequest + "MakeTheLensFullScreen",
-                     kLater + "kwin carries out a full-screen request for the lens, whose size "
-                              "is fixed, as a move to the screen's corner and leaves it there "
-                              "once the request is taken back, and the program does not ask for "
-                              "its place again"},
-                    {kStateRequest + "MaximiseTheMainWindow",
-                     kLater + "at times the view is left unpainted (the window's own grey) once "
-                              "kwin has undone a maximise of the main window that another "
-                              "client asked for"},
-                },
+                     kLater + "kwin makes the lens full screen at the screen's corner; at "
+                              "times under load (1 of about 300 runs at load 60-80) the lens "
+                              "is still left there once the program has taken the full screen "
+                              "back, which the program then takes for the user's move"},
+                } +
+                each(keysWhileTheAboutBoxIsOpen({"MinimiseTheMainWindow", "MaximiseTheMainWindow",
+                                                 "CloseTheMainWindow", "ModifierDragTheMainWindow",
+                                                 "MinimiseTheLens", "MaximiseTheLens",
+                                                 "CloseTheLens", "ModifierDragTheLens",
+                                                 "MinimiseTheAboutBox", "MaximiseTheAboutBox"}),
+                     kLater + "under kwin at load 60-80, 3 of 60 runs of these ten failed one: "
+                              "after Alt+F4 or Meta+PgDown on the box the main window went "
+                              "too (the program ended, or the main window was minimised) "
+                              "once the box had gone, and once the box's button took no "
+                              "click; all pass alone and at lower load") +
+                (compositing ? each({kStateRequest + "MaximiseTheMainWindow",
+                                     kStateRequest + "MakeTheMainWindowFullScreen"},
+                                    kLater + "the view shows the main window's own grey once "
+                                             "the state another client asked for is undone "
+                                             "(24-30 of 40 runs at load 50-80): the capture "
+                                             "reads the screen before kwin's compositor has "
+                                             "drawn the main window back at its size (see "
+                                             "above)")
+                             : Differences{}),
             {},
             SIGKILL};
 }
@@ -207,11 +232,6 @@ std::vector<WindowManager> table() {
               "i3 has no minimised state: it ignores a request to iconify a window (xdotool "
               "windowminimize), so the main window is never minimised") +
              Differences{
-                 {kStateRequest + "MakeTheLensFullScreen",
-                  kLater + "at times i3 leaves the lens at the screen's corner once the program "
-                           "has taken its full screen back: i3 puts it there at its own size, so "
-                           "the program sees a move of the lens, not a change to undo; asking "
-                           "for the place it had once the undo is over did not bring it back"},
                  {"Follow.TheLensStaysAboveTheMainWindowItWasPutOver",
                   "i3 raises the floating window that takes the focus and keeps none above the "
                   "others (_NET_WM_STATE_ABOVE is not among the states it supports), so a click "

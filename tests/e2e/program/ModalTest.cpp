@@ -212,10 +212,11 @@ std::vector<std::string> steppedBy(std::vector<std::string> start) {
 }
 
 // From each manager's shipped settings: xfwm4's and marco's keyboard shortcuts, GNOME's window
-// keybindings (metacity, mutter), icewm's preferences, fluxbox's keys file; openbox binds Alt+F4
-// and its window menu (Alt+space), whose entries are chosen by their access keys. Neither
-// fluxbox nor openbox binds a key to move or resize (openbox's menu greys Move and Resize out
-// on a window behind the box, and the arrow keys would then wander through the menu).
+// keybindings (metacity, mutter), icewm's preferences, fluxbox's keys file, kwin's global
+// shortcuts (Meta+PgDown, Meta+PgUp, Alt+F4); openbox binds Alt+F4 and its window menu
+// (Alt+space), whose entries are chosen by their access keys. Neither fluxbox, openbox nor
+// kwin binds a key to move or resize (openbox's menu greys Move and Resize out on a window
+// behind the box, and the arrow keys would then wander through the menu).
 const std::vector<Bindings>& bindings() {
     static const std::vector<std::string> f7 = steppedBy({"alt+F7"}), f8 = steppedBy({"alt+F8"});
     static const std::vector<Bindings> all{
@@ -227,6 +228,8 @@ const std::vector<Bindings>& bindings() {
         {"mutter", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}, "super"},
         {"icewm", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"fluxbox", {}, {}, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
+        {"kwin", {}, {}, {"super+Next"}, {"super+Prior"}, {"alt+F4"}},
+        {"kwin-compositor", {}, {}, {"super+Next"}, {"super+Prior"}, {"alt+F4"}},
     };
     return all;
 }
@@ -299,7 +302,7 @@ protected:
         if (keys.empty())
             GTEST_SKIP() << managerUnderTest().name
                          << ": no default key for this in the test's table of bindings "
-                            "(openbox and fluxbox bind none to move or resize; kwin's, fvwm's "
+                            "(openbox, fluxbox and kwin bind none to move or resize; fvwm's "
                             "and i3's are not listed yet)";
         open();
     }

@@ -17,9 +17,11 @@ TEST(Startup, LensFirstBothWindowsInPlaceAndTheViewShowsTheDoubledBlock) {
     bool lensWasFirst = false;
     ASSERT_TRUE(waitUntil(
         [&] {
+            // found at the same instant too: a manager framing a window meanwhile can hide it
+            // from a walk of the tree
+            const ServerGrab oneInstant(session.connection());
             if (!lens) lens = findClient(session.connection(), " Quorvel");
             if (!main) main = findClient(session.connection(), "Quorvel");
-            const ServerGrab oneInstant(session.connection());
             const bool lensUp = lens && isViewable(session.connection(), *lens);
             const bool mainUp = main && isViewable(session.connection(), *main);
             if (mainUp) lensWasFirst = lensUp;
