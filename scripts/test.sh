@@ -12,13 +12,12 @@ scripts/deps.sh test
 jobs=${QUORVEL_JOBS:-$(nproc)}
 # The end-to-end suite here under the window managers of the harness's table that have run
 # clean on this loaded machine, under openbox alone in the sanitizer tree (the program's code is
-# the same under each). The others still fail a test now and then (icewm, fluxbox: another
-# client's maximise or full-screen request leaves the lens at (0, 0); fvwm: a manager that leaves
+# the same under each). The others still fail a test now and then (fvwm: a manager that leaves
 # the harness's frame-extents request unanswered for 10 s, a lens mapped once while minimised, a
 # first view of another block, a main window not yet where it opens) or fail tests that came with
 # the lens's own caption and the modal forms (i3), so they run with
 # QUORVEL_E2E_MANAGERS=all, or a list of names.
-managers=${QUORVEL_E2E_MANAGERS:-"openbox;xfwm4;xfwm4-compositor;mutter;metacity;marco;kwin"}
+managers=${QUORVEL_E2E_MANAGERS:-"openbox;xfwm4;xfwm4-compositor;mutter;metacity;marco;kwin;icewm;fluxbox"}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON \
       "-DQUORVEL_E2E_MANAGERS=$managers" >/dev/null
 cmake --build build/test -j "$jobs"

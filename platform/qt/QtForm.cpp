@@ -491,23 +491,24 @@ void QtForm::keepHeld() {
             if (!heldClient_ || !window_->isVisible()) return;
             backToNormalState();
             if (window_->geometry() != *heldClient_) window_->setGeometry(*heldClient_);
-            confirmHeldPlace(kHeldPlaceTries);
+            insistOnPlace(*heldClient_, kHeldPlaceTries,
+                          [this] { return heldClient_.has_value(); });
         },
         Qt::QueuedConnection);
 }
 
 // A manager in the middle of its own move of a window ignores the request to put it back (kwin),
 // and Qt takes its own request for the window's place: the server is asked where it is, and it
-// is asked back again until it is there.
-void QtForm::confirmHeldPlace(int tries) {
+// is asked back again, while it is still wanted there, until it is there.
+void QtForm::insistOnPlace(QRect place, int tries, std::function<bool()> wanted) {
     if (tries == 0) return;
-    QTimer::singleShot(kHeldPlaceRetry, window_.get(), [this, tries] {
-        if (!heldClient_ || !window_->isVisible()) return;
+    QTimer::singleShot(kHeldPlaceRetry, window_.get(), [this, place, tries, wanted] {
+        if (!wanted() || !window_->isVisible()) return;
         const auto at = rootOrigin(engine_.connection(), std::uint32_t(window_->winId()));
-        if (!at || *at == RootPoint{heldClient_->x(), heldClient_->y()}) return;
-        window_->setGeometry(QRect(QPoint(at->x, at->y), heldClient_->size())); // where it is
-        window_->setGeometry(*heldClient_);
-        confirmHeldPlace(tries - 1);
+        if (!at || *at == RootPoint{place.x(), place.y()}) return;
+        window_->setGeometry(QRect(QPoint(at->x, at->y), place.size())); // where it is
+        window_->setGeometry(place);
+        insistOnPlace(place, tries - 1, wanted);
     });
 }
 
@@ -588,7 +589,7 @@ bool QtForm::undoWhatTheDesignForbids() {
             if (maximised || minimised)
                 backToNormalState();
             else
-                window_->resize(window_->minimumSize());
+                putBack();
         },
         Qt::QueuedConnection);
     // a manager that refuses the undo leaves the window where it is once the bound has passed
@@ -599,6 +600,27 @@ bool QtForm::undoWhatTheDesignForbids() {
         });
     undoing_ = true;
     return true;
+}
+
+// A window of fixed size that a manager resized regardless gets its size back where the handlers
+// last saw it: the toolkit would ask for it at its place of the moment, which after a full screen
+// (icewm, fluxbox make one of a window of fixed size) is the screen's corner, and the manager
+// carries that out after it has put the window back.
+void QtForm::putBack() {
+    if (!seenClient_) return window_->resize(window_->minimumSize());
+    window_->setGeometry(QRect(seenClient_->topLeft(), window_->minimumSize()));
+}
+
+// The size and state are back; the place may not be: some managers leave a window of fixed size
+// at the screen's corner where they made it full screen (kwin). Looked at once the manager is
+// done, so no request of the program's meets the manager between two frames (fluxbox then puts
+// the client a border's width off). Only a window of fixed size: where the handlers last saw it
+// is never a size it must not have, any other being undone, while a resizable one was seen
+// maximised where the manager told its size before its state.
+void QtForm::undone() {
+    const bool fixed = window_->minimumSize() == window_->maximumSize();
+    if (seenClient_ && fixed)
+        insistOnPlace(*seenClient_, kUndoBound / kHeldPlaceRetry, [] { return true; });
 }
 
 void QtForm::backToNormalState() {
@@ -670,6 +692,10 @@ void QtForm::deliverSizeOrState() {
     const int state = WindowState();
     const bool unchanged = size == lastSize_ && state == lastState_;
     if (undoing_ && !unchanged) return;
+    if (undoing_)
+        undone();
+    else
+        seenClient_ = window_->geometry();
     undoing_ = false;
     if (unchanged) return;
     lastSize_ = size;

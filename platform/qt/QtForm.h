@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -110,7 +111,9 @@ private:
     // Out of a minimised, maximised or full-screen state, shown again.
     void backToNormalState();
     void keepHeld();
-    void confirmHeldPlace(int tries);
+    void insistOnPlace(QRect place, int tries, std::function<bool()> wanted);
+    void putBack(); // a window of fixed size, to its size where the handlers last saw it
+    void undone();
     [[nodiscard]] QRect outer() const;
     [[nodiscard]] TwipsRect outerTwips() const;
 
@@ -126,6 +129,7 @@ private:
     // put it elsewhere (mutter at its frame's corner), which is no move the user made.
     std::optional<QRect> hiddenClient_;
     std::optional<QRect> heldClient_; // where a disabled form stays while another is modal
+    std::optional<QRect> seenClient_; // the client area as the handlers last saw it
     // Under a compositor that draws frames on request, a form is where the screen shows it: a
     // capture after a move reads the screen with the lens drawn at its new place, not still at
     // the old one inside the block.

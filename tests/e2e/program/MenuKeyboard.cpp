@@ -8,7 +8,7 @@ void MenuKeyboard::choose(const std::string& menu, const std::string& item) {
     q_.activate(q_.main);
     const bool again = menu == lastMenu_;
     key(q_.session, "alt+" + std::string(again ? (menu == "e" ? "h" : "e") : menu));
-    ASSERT_TRUE(waitUntil([&] { return q_.menuIsOpen(); }, kPatience)) << "no menu opened";
+    ASSERT_TRUE(waitUntil([&] { return q_.menuIsOpen(); }, kPatience)) << "no menu opened; " << q_.focusDescription();
     if (again) key(q_.session, menu == "e" ? "Left" : "Right");
     lastMenu_ = menu;
     key(q_.session, item);

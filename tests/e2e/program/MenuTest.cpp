@@ -33,11 +33,7 @@ TEST_F(Menus, TheAboutBoxOpensCentredEveryTimeModalAndClosesWithItsButton) {
         ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), *about); }, kPatience));
         // the whole window, frame and all, is centred on the screen; where a manager
         // tells the frame only once the box is mapped (fluxbox), it is centred then
-        const auto centred = [&] {
-            const Point centre = q.outerRect(*about).center();
-            return std::abs(centre.x - 640) <= 1 && std::abs(centre.y - 512) <= 1;
-        };
-        EXPECT_TRUE(waitUntil(centred, kPatience))
+        EXPECT_TRUE(waitUntil([&] { return q.centred(*about); }, kPatience))
             << "centre at " << q.outerRect(*about).center();
         Rect client = clientRect(q.x(), *about);
         EXPECT_EQ(client.width, 272);
@@ -115,7 +111,8 @@ std::filesystem::path copyWithoutHelp(const std::filesystem::path& dir) {
 void chooseHelpTopics(const RunningQuorvel& q) {
     q.activate(q.main);
     key(q.session, "alt+h");
-    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience));
+    ASSERT_TRUE(waitUntil([&] { return q.menuIsOpen(); }, kPatience))
+        << "no menu opened; " << q.focusDescription();
     key(q.session, "h");
 }
 

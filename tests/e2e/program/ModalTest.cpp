@@ -115,6 +115,11 @@ protected:
         ASSERT_TRUE(box);
         about = *box;
         ASSERT_TRUE(waitUntil([&] { return isViewable(q.x(), about); }, kPatience));
+        // Where it opens: a manager that tells the frame only once the box is mapped (fluxbox)
+        // has it a frame's height off the centre until the program has centred it anew. That
+        // it opens centred is the menu test's to say, so a box never centred is waited for
+        // only within the bound.
+        waitUntil([&] { return q.centred(about); }, kPatience);
         syncWindowManager(q.session);
     }
     // Its button, as a person clicks it; the program handles it after everything sent before.

@@ -3,6 +3,7 @@
 #include "harness/Xcb.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace quorvel::e2e {
@@ -121,6 +122,21 @@ Rect RunningQuorvel::outerRect(xcb_window_t w) const {
     const auto e = [&](int i) { return int(extents[std::size_t(i)]); };
     return {client.x - e(0), client.y - e(2), client.width + e(0) + e(1),
             client.height + e(2) + e(3)};
+}
+
+std::string RunningQuorvel::focusDescription() const {
+    std::string focus = session.run({"xdotool", "getwindowfocus"}).out;
+    if (!focus.empty() && focus.back() == '\n') focus.pop_back();
+    const auto active = cardinalProperty(x(), session.root(), "_NET_ACTIVE_WINDOW");
+    return "the keys go to " + focus + " (main window " + std::to_string(main) + ", lens " +
+           std::to_string(lens) + ", the manager's active window " +
+           (active.empty() ? std::string("none") : std::to_string(active[0])) + ")";
+}
+
+bool RunningQuorvel::centred(xcb_window_t w) const {
+    const Point centre = outerRect(w).center();
+    const Point screen = currentScreen(x()).center();
+    return std::abs(centre.x - screen.x) <= 1 && std::abs(centre.y - screen.y) <= 1;
 }
 
 Point RunningQuorvel::captionOf(xcb_window_t w) const {

@@ -68,6 +68,10 @@ public:
     [[nodiscard]] Rect lensFrame() const { return outerRect(lens); }
     [[nodiscard]] Rect mainFrame() const { return outerRect(main); }
     [[nodiscard]] Rect outerRect(xcb_window_t w) const;
+    // Where the keyboard's keys go now, for a failure's message.
+    [[nodiscard]] std::string focusDescription() const;
+    // The whole window, frame and all, centred on the screen (within a pixel of its centre).
+    [[nodiscard]] bool centred(xcb_window_t w) const;
     // The lens's client area, where its pink shows: its whole client window where the manager
     // draws the lens's frame, the part inside the border and below the caption where the lens
     // draws its own.
