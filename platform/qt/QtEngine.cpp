@@ -149,7 +149,7 @@ Placement& QtEngine::placement() {
     if (placement_) return *placement_;
     PlacementConnection made = placementConnection_.get();
     desktopAtStart_ = made.desktop;
-    placement_ = std::make_unique<Placement>(connection_, std::move(made.own));
+    placement_ = std::make_unique<Placement>(connection_, std::move(made.own), hintAtoms_.icccmState);
     if (placement_->descriptor() >= 0) {
         placementEvents_ =
             std::make_unique<QSocketNotifier>(placement_->descriptor(), QSocketNotifier::Read);
@@ -230,7 +230,7 @@ void QtEngine::End() {
         form->close();
     // The windows are destroyed as the program returns: not before the manager has let go of
     // those it had on the screen (see awaitWithdrawn); the others it let go of long ago.
-    awaitWithdrawn(connection_, shown, kLetGoBound);
+    awaitWithdrawn(connection_, hintAtoms_.icccmState, shown, kLetGoBound);
     QCoreApplication::exit(0); // a normal teardown hands the clipboard to a manager
 }
 

@@ -115,9 +115,9 @@ HintAtoms internHintAtoms(xcb_connection_t* connection, std::uint32_t root) {
                                       "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
                                       "_NET_SUPPORTED", "_NET_WM_FRAME_DRAWN",
                                       "_NET_WM_SYNC_REQUEST_COUNTER", "WM_PROTOCOLS",
-                                      "_NET_WM_SYNC_REQUEST", compositor.c_str()});
+                                      "_NET_WM_SYNC_REQUEST", compositor.c_str(), "WM_STATE"});
     return {a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[6], a[7],
-            a[8], a[9], a[10], a[11], a[12], a[13], a[14]};
+            a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15]};
 }
 
 void setWindowManagerHints(xcb_connection_t* connection, const HintAtoms& atoms,

@@ -34,6 +34,7 @@ struct HintAtoms {
     std::uint32_t protocols = 0;
     std::uint32_t syncRequest = 0;
     std::uint32_t compositorSelection = 0;
+    std::uint32_t icccmState = 0; // WM_STATE, which a manager sets on each window it takes in
 };
 HintAtoms internHintAtoms(xcb_connection_t* connection, std::uint32_t root);
 

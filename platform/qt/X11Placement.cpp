@@ -22,13 +22,10 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
 }
 
 // A manager marks every window it takes in with WM_STATE, also one it keeps off the screen.
-bool takenIn(xcb_connection_t* c, xcb_window_t w) {
-    const char name[] = "WM_STATE";
-    XcbPtr<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+bool takenIn(xcb_connection_t* c, xcb_atom_t icccmState, xcb_window_t w) {
+    if (icccmState == XCB_ATOM_NONE) return false;
     XcbPtr<xcb_get_property_reply_t> state(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr));
+        c, xcb_get_property(c, 0, w, icccmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr));
     return state && state->type != XCB_ATOM_NONE;
 }
 
@@ -112,8 +109,8 @@ FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
             atLeastNone(outer.origin.y + outer.height - inner.origin.y - inner.height)};
 }
 
-Placement::Placement(xcb_connection_t* toolkit, XcbConnection own)
-    : toolkit_(toolkit), own_(std::move(own)) {}
+Placement::Placement(xcb_connection_t* toolkit, XcbConnection own, std::uint32_t icccmState)
+    : toolkit_(toolkit), own_(std::move(own)), icccmState_(icccmState) {}
 
 Placement::~Placement() = default;
 
@@ -180,7 +177,7 @@ bool Placement::advance(Followed& f) {
 // in is therefore asked for again; one it keeps unmapped on purpose it has marked.
 void Placement::mapAgainIfIgnored(Followed& f) {
     const auto now = Clock::now();
-    if (now - f.mapAsked < kMapAnswer || takenIn(asking(), f.window)) return;
+    if (now - f.mapAsked < kMapAnswer || takenIn(asking(), icccmState_, f.window)) return;
     xcb_map_window(toolkit_, f.window);
     xcb_flush(toolkit_);
     f.mapAsked = now;

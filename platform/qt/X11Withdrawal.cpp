@@ -4,7 +4,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstring>
 #include <thread>
 
 namespace platform::qt {
@@ -15,13 +14,6 @@ constexpr std::uint32_t kWithdrawnState = 0;
 // A manager that keeps up answers within a round trip or two; one far behind is looked at
 // often enough that the program ends soon after it catches up.
 constexpr std::chrono::milliseconds kLookAgain{2};
-
-xcb_atom_t wmStateAtom(xcb_connection_t* c) {
-    const char* name = "WM_STATE";
-    const XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 bool withdrawn(const xcb_get_property_reply_t* state) {
     if (!state || state->format != 32 || xcb_get_property_value_length(state) < 4)
@@ -67,13 +59,11 @@ std::vector<ShownWindow> shownWindows(xcb_connection_t* connection,
     return shown;
 }
 
-void awaitWithdrawn(xcb_connection_t* connection, const std::vector<ShownWindow>& windows,
-                    std::chrono::milliseconds bound) {
-    if (windows.empty()) return;
-    const xcb_atom_t wmState = wmStateAtom(connection);
-    if (wmState == XCB_ATOM_NONE) return;
+void awaitWithdrawn(xcb_connection_t* connection, std::uint32_t icccmState,
+                    const std::vector<ShownWindow>& windows, std::chrono::milliseconds bound) {
+    if (windows.empty() || icccmState == XCB_ATOM_NONE) return;
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!allLetGo(connection, wmState, windows) && std::chrono::steady_clock::now() < deadline)
+    while (!allLetGo(connection, icccmState, windows) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLookAgain);
 }
 

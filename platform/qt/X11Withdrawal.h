@@ -29,7 +29,8 @@ std::vector<ShownWindow> shownWindows(xcb_connection_t* connection,
 // read the name of (the toolkit's user-time window, new after a person's first click) without
 // guarding against its being gone: were the windows destroyed under it, mutter would end on the
 // X error. Destroyed only once let go, they are never in its way.
-void awaitWithdrawn(xcb_connection_t* connection, const std::vector<ShownWindow>& windows,
-                    std::chrono::milliseconds bound);
+// `icccmState` is the WM_STATE atom.
+void awaitWithdrawn(xcb_connection_t* connection, std::uint32_t icccmState,
+                    const std::vector<ShownWindow>& windows, std::chrono::milliseconds bound);
 
 } // namespace platform::qt
