@@ -579,8 +579,7 @@ bool QtForm::undoWhatTheDesignForbids() {
     // carried it out: a resize asked for then goes out with the place the manager gave it for
     // the forbidden state (kwin's and i3's full screen at the screen's corner), and the manager,
     // having put the window back, takes it there.
-    const bool fixed = window_->minimumSize() == window_->maximumSize();
-    const bool resized = fixed && !undoing_ && !(s & Qt::WindowMinimized) &&
+    const bool resized = fixedSize() && !undoing_ && !(s & Qt::WindowMinimized) &&
                          window_->size() != window_->minimumSize();
     if (!(maximised && !design_.maxButton) && !minimised && !resized) return false;
     QMetaObject::invokeMethod(
@@ -618,9 +617,12 @@ void QtForm::putBack() {
 // is never a size it must not have, any other being undone, while a resizable one was seen
 // maximised where the manager told its size before its state.
 void QtForm::undone() {
-    const bool fixed = window_->minimumSize() == window_->maximumSize();
-    if (seenClient_ && fixed)
+    if (seenClient_ && fixedSize())
         insistOnPlace(*seenClient_, kUndoBound / kHeldPlaceRetry, [] { return true; });
+}
+
+bool QtForm::fixedSize() const {
+    return window_->minimumSize() == window_->maximumSize();
 }
 
 void QtForm::backToNormalState() {

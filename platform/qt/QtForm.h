@@ -90,6 +90,7 @@ private:
     FormWindow& built() const; // building it first if it is not yet
     void build();
     [[nodiscard]] bool framesItself() const;
+    [[nodiscard]] bool fixedSize() const; // its border lets no one resize it
     QWidget* buildClientArea();
     void buildControls(QWidget* client);
     void furnish();
