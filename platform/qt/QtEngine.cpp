@@ -149,7 +149,8 @@ Placement& QtEngine::placement() {
     if (placement_) return *placement_;
     PlacementConnection made = placementConnection_.get();
     desktopAtStart_ = made.desktop;
-    placement_ = std::make_unique<Placement>(connection_, std::move(made.own), hintAtoms_.icccmState);
+    placement_ =
+        std::make_unique<Placement>(connection_, std::move(made.own), hintAtoms_.icccmState);
     if (placement_->descriptor() >= 0) {
         placementEvents_ =
             std::make_unique<QSocketNotifier>(placement_->descriptor(), QSocketNotifier::Read);

@@ -63,7 +63,8 @@ void awaitWithdrawn(xcb_connection_t* connection, std::uint32_t icccmState,
                     const std::vector<ShownWindow>& windows, std::chrono::milliseconds bound) {
     if (windows.empty() || icccmState == XCB_ATOM_NONE) return;
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!allLetGo(connection, icccmState, windows) && std::chrono::steady_clock::now() < deadline)
+    while (!allLetGo(connection, icccmState, windows) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLookAgain);
 }
 
