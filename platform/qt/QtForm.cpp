@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Named.h"
+#include "platform/RectDifference.h"
 #include "platform/Units.h"
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
@@ -61,6 +62,12 @@ constexpr std::chrono::milliseconds kUndoBound{500};
 // that reports no frames: such compositors draw within a refresh or two.
 constexpr std::chrono::milliseconds kPlaceShownPoll{2};
 constexpr std::chrono::milliseconds kPlaceShownBound{100};
+// The same for a new size of a window the manager frames: its pixels are many more, and a
+// compositor that draws late (kwin's, 75-130 ms on a light load) is waited for as long as a
+// silent one holds back a paced frame; the bound is reached only where another window lies
+// over the window.
+constexpr std::chrono::milliseconds kSizeShownPoll{5};
+constexpr std::chrono::milliseconds kSizeShownBound{1000};
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -89,6 +96,8 @@ QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), en
     engine_.registerForm(this);
     placeCheck_.setInterval(kPlaceShownPoll);
     QObject::connect(&placeCheck_, &QTimer::timeout, &placeCheck_, [this] { checkPlaceShown(); });
+    sizeCheck_.setInterval(kSizeShownPoll);
+    QObject::connect(&sizeCheck_, &QTimer::timeout, &sizeCheck_, [this] { checkSizeShown(); });
 }
 
 FormWindow& QtForm::built() const {
@@ -310,7 +319,8 @@ void QtForm::nativeWindowDestroyed() {
 
 TwipsRect QtForm::outerTwips() const {
     if (WindowState() == vbMinimized) return kMinimizedOuter;
-    const QRect r = outer();
+    QRect r = outer();
+    if (sizeCheck_.isActive() && shownOuter_) r.setSize(shownOuter_->size());
     return {pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()),
             pixelsToTwips(r.height())};
 }
@@ -359,6 +369,7 @@ void QtForm::load() {
     frames_.whenDrawn([this] { placeShown(framePlace_); });
     frames_.redrawWith([this] { window_->repaint(); });
     compositor_ = !frames_.paced() && framesItself() && desktop.compositor;
+    sizeWatched_ = !frames_.paced() && !framesItself() && desktop.compositor;
     if (!framesItself()) {
         // answered before the form's show asks
         requestFrameExtents(engine_.connection(), engine_.atoms(), window);
@@ -665,6 +676,74 @@ void QtForm::placeShown(QPoint place) {
     engine_.gate().activity.changed();
 }
 
+namespace {
+
+Rect rectOf(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+} // namespace
+
+// A window the manager frames, under a compositor that reports no frames, has its new size looked
+// for on the screen: its own pixels where it is now, and something else where it was and is no
+// longer (at the same corner, a smaller window's pixels are the bigger one's too). A size that
+// comes back to the one the screen shows needs no look, nor one the screen has not shown yet.
+void QtForm::presentSize() {
+    if (!sizeWatched_) return;
+    if (!window_->isVisible() || (window_->windowState() & Qt::WindowMinimized))
+        return stopSizeCheck();
+    const QRect now = outer();
+    if (!shownOuter_ || now.size() == shownOuter_->size()) {
+        stopSizeCheck();
+        shownOuter_ = now;
+        return;
+    }
+    if (sizeCheck_.isActive() && now == checkedOuter_) return;
+    if (!sizeCheck_.isActive()) // changes in a row (a drag of the border) count by the bound
+        sizeCheckEnds_ = std::chrono::steady_clock::now() + kSizeShownBound;
+    checkedOuter_ = now;
+    std::vector<Rect> cut = othersOuter();
+    cut.push_back(rectOf(now));
+    const std::vector<Rect> left = without(rectOf(*shownOuter_), cut);
+    leftBehind_.reset();
+    if (!left.empty()) leftBehind_.emplace(engine_.connection(), left);
+    sizeCheck_.start();
+}
+
+void QtForm::checkSizeShown() {
+    if (!window_->isVisible()) return stopSizeCheck();
+    if (leftBehind_ && leftBehind_->changed()) leftBehind_.reset();
+    const bool shown =
+        !leftBehind_ &&
+        screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()), othersOuter());
+    if (!shown && std::chrono::steady_clock::now() < sizeCheckEnds_) return;
+    sizeShown();
+}
+
+// The handlers see the new size now: the change watcher (no X event need come with it) and the
+// layout that waited for it.
+void QtForm::sizeShown() {
+    stopSizeCheck();
+    shownOuter_ = outer();
+    engine_.gate().activity.changed();
+    sizeOrStateMayHaveChanged();
+}
+
+void QtForm::stopSizeCheck() {
+    sizeCheck_.stop();
+    leftBehind_.reset();
+    if (!window_->isVisible() || (window_->windowState() & Qt::WindowMinimized))
+        shownOuter_.reset();
+}
+
+std::vector<Rect> QtForm::othersOuter() const {
+    std::vector<Rect> others;
+    for (const QtForm* form : engine_.forms())
+        if (form != this && form->window_ && form->window_->isVisible())
+            others.push_back(rectOf(form->outer()));
+    return others;
+}
+
 // A manager tells a change in several events (fvwm and xfwm4 the full screen's size before its
 // state, then the frame it takes away, and the steps back once the program undoes it): those
 // that come together are taken in at once, and while an undo is under way the steps back are no
@@ -674,6 +753,7 @@ void QtForm::placeShown(QPoint place) {
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
     presentPlace(); // at once: the compositor shows the new place with the next frame
+    presentSize();
     if (settleQueued_) return;
     settleQueued_ = true;
     QMetaObject::invokeMethod(
@@ -688,6 +768,7 @@ void QtForm::sizeOrStateMayHaveChanged() {
 void QtForm::deliverSizeOrState() {
     if (!shown_ || !loaded_) return;
     presentPlace();
+    presentSize();
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
     if (undoWhatTheDesignForbids()) return;
     const QSize size = outer().size();
@@ -699,7 +780,8 @@ void QtForm::deliverSizeOrState() {
     else
         seenClient_ = window_->geometry();
     undoing_ = false;
-    if (unchanged) return;
+    // Laid out once the screen shows the new size, which the layout reads (sizeShown)
+    if (unchanged || sizeCheck_.isActive()) return;
     lastSize_ = size;
     lastState_ = state;
     engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);

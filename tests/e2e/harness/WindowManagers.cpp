@@ -58,9 +58,7 @@ std::vector<std::string> keysWhileTheAboutBoxIsOpen(const std::vector<std::strin
 // keeps nothing a clean exit would save, so it is killed. With its compositor on, kwin shows a
 // window's change 75-130 ms after the window is told of it (here, lightly loaded; more under
 // load) and tells no frame: it offers no frame protocol, and its frames reach no Damage of the
-// root. A capture right after the main window is back from a full screen or maximise reads
-// the main window where the screen still shows it, and nothing changes afterwards that would
-// bring another capture; so the row without it is the one that runs clean.
+// root. The program looks at the screen until it shows the main window at its new size.
 WindowManager kwin(const std::string& name, bool compositing) {
     std::vector<std::string> command{"kwin_x11", "--replace"};
     if (!compositing) command.insert(command.begin(), {"env", "KWIN_COMPOSE=N"});
@@ -89,16 +87,7 @@ WindowManager kwin(const std::string& name, bool compositing) {
                               "after Alt+F4 or Meta+PgDown on the box the main window went "
                               "too (the program ended, or the main window was minimised) "
                               "once the box had gone, and once the box's button took no "
-                              "click; all pass alone and at lower load") +
-                (compositing ? each({kStateRequest + "MaximiseTheMainWindow",
-                                     kStateRequest + "MakeTheMainWindowFullScreen"},
-                                    kLater + "the view shows the main window's own grey once "
-                                             "the state another client asked for is undone "
-                                             "(24-30 of 40 runs at load 50-80): the capture "
-                                             "reads the screen before kwin's compositor has "
-                                             "drawn the main window back at its size (see "
-                                             "above)")
-                             : Differences{}),
+                              "click; all pass alone and at lower load"),
             {},
             SIGKILL};
 }
