@@ -58,16 +58,18 @@ constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
 constexpr int kHeldPlaceTries = 40;
 // How long the handlers wait, at most, for a manager to carry out an undo.
 constexpr std::chrono::milliseconds kUndoBound{500};
-// How often, and how long at most, the screen is looked at for a lens moved under a compositor
-// that reports no frames: such compositors draw within a refresh or two.
+// How long at most the screen is looked at for a window moved or resized under a compositor that
+// reports no frames, and how often: xfwm4's draws within a refresh or two, kwin's 75-130 ms late
+// on a light load and later under load, so the bound is as long as a silent compositor holds a
+// paced frame back (FramePacer); it is reached only where another window lies over the window.
+// The main window's pixels are many more than the lens's.
+constexpr std::chrono::milliseconds kShownBound{1000};
 constexpr std::chrono::milliseconds kPlaceShownPoll{2};
-constexpr std::chrono::milliseconds kPlaceShownBound{100};
-// The same for a new size of a window the manager frames: its pixels are many more, and a
-// compositor that draws late (kwin's, 75-130 ms on a light load) is waited for as long as a
-// silent one holds back a paced frame; the bound is reached only where another window lies
-// over the window.
 constexpr std::chrono::milliseconds kSizeShownPoll{5};
-constexpr std::chrono::milliseconds kSizeShownBound{1000};
+
+Rect rectOf(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -657,12 +659,13 @@ void QtForm::presentPlace() {
         return;
     }
     if (!compositor_ || place == drawnPlace_ || placeCheck_.isActive()) return;
-    placeCheckEnds_ = std::chrono::steady_clock::now() + kPlaceShownBound;
+    placeCheckEnds_ = std::chrono::steady_clock::now() + kShownBound;
     placeCheck_.start();
 }
 
 void QtForm::checkPlaceShown() {
-    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()));
+    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()),
+                                         rectOf(window_->geometry()));
     if (!shown && std::chrono::steady_clock::now() < placeCheckEnds_) return;
     placeCheck_.stop();
     placeShown(window_->geometry().topLeft());
@@ -675,14 +678,6 @@ void QtForm::placeShown(QPoint place) {
     drawnPlace_ = place;
     engine_.gate().activity.changed();
 }
-
-namespace {
-
-Rect rectOf(const QRect& r) {
-    return {r.x(), r.y(), r.width(), r.height()};
-}
-
-} // namespace
 
 // A window the manager frames, under a compositor that reports no frames, has its new size looked
 // for on the screen: its own pixels where it is now, and something else where it was and is no
@@ -700,7 +695,7 @@ void QtForm::presentSize() {
     }
     if (sizeCheck_.isActive() && now == checkedOuter_) return;
     if (!sizeCheck_.isActive()) // changes in a row (a drag of the border) count by the bound
-        sizeCheckEnds_ = std::chrono::steady_clock::now() + kSizeShownBound;
+        sizeCheckEnds_ = std::chrono::steady_clock::now() + kShownBound;
     checkedOuter_ = now;
     std::vector<Rect> cut = othersOuter();
     cut.push_back(rectOf(now));
@@ -715,7 +710,8 @@ void QtForm::checkSizeShown() {
     if (leftBehind_ && leftBehind_->changed()) leftBehind_.reset();
     const bool shown =
         !leftBehind_ &&
-        screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()), othersOuter());
+        screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()),
+                          rectOf(window_->geometry()), othersOuter());
     if (!shown && std::chrono::steady_clock::now() < sizeCheckEnds_) return;
     sizeShown();
 }

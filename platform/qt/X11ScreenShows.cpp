@@ -49,15 +49,17 @@ std::optional<Root> rootOf(xcb_connection_t* c, xcb_window_t root) {
 
 } // namespace
 
-bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window, std::span<const Rect> leftOut) {
+bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window, const Rect& at,
+                       std::span<const Rect> leftOut) {
     const XcbPtr<xcb_get_geometry_reply_t> g(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!g || (g->depth != 24 && g->depth != 32)) return true;
-    const XcbPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+    const XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, window, g->root, 0, 0), nullptr));
     const std::optional<Root> root = rootOf(c, g->root);
-    if (!at || !root) return true;
-    const Rect placed{at->dst_x, at->dst_y, g->width, g->height};
+    if (!origin || !root) return true;
+    const Rect placed{origin->dst_x, origin->dst_y, g->width, g->height};
+    if (placed != at) return false;
     for (const Rect& r : without(intersect(placed, root->screen), leftOut)) {
         const auto own = image(c, window, {r.x - placed.x, r.y - placed.y, r.width, r.height});
         const auto shown = image(c, root->window, r);
