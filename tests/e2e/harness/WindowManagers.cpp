@@ -87,7 +87,17 @@ WindowManager kwin(const std::string& name, bool compositing) {
                               "after Alt+F4 or Meta+PgDown on the box the main window went "
                               "too (the program ended, or the main window was minimised) "
                               "once the box had gone, and once the box's button took no "
-                              "click; all pass alone and at lower load"),
+                              "click; all pass alone and at lower load") +
+                (compositing
+                     ? Differences{{"Follow.AfterEachOfManyShortDragsTheScreenShowsTheNewView",
+                                    kLater + "on a loaded machine kwin's compositor at times "
+                                             "still shows, once it shows the lens whole at the "
+                                             "place a drag ended, 15 x 4 pixels of the lens at "
+                                             "the drag's step before, inside the block, and the "
+                                             "capture reads them (7 of 60 runs at 20 at once, "
+                                             "load 60-100); a look for the lens's pixels left "
+                                             "at its last places did not find them"}}
+                     : Differences{}),
             {},
             SIGKILL};
 }
