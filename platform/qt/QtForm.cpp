@@ -58,14 +58,16 @@ constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
 constexpr int kHeldPlaceTries = 40;
 // How long the handlers wait, at most, for a manager to carry out an undo.
 constexpr std::chrono::milliseconds kUndoBound{500};
-// How long at most the screen is looked at for a window moved or resized under a compositor that
-// reports no frames, and how often: xfwm4's draws within a refresh or two, kwin's 75-130 ms late
-// on a light load and later under load, so the bound is as long as a silent compositor holds a
-// paced frame back (FramePacer); it is reached only where another window lies over the window.
-// The main window's pixels are many more than the lens's.
-constexpr std::chrono::milliseconds kShownBound{1000};
+// How often, and how long at most, the screen is looked at for a lens moved under a compositor
+// that reports no frames: such compositors draw within a refresh or two.
 constexpr std::chrono::milliseconds kPlaceShownPoll{2};
+constexpr std::chrono::milliseconds kPlaceShownBound{100};
+// The same for a new size of a window the manager frames: its pixels are many more, and kwin's
+// compositor draws 75-130 ms late on a light load, later under load (199 ms seen at load 60), so
+// the bound is as long as a silent compositor holds a paced frame back (FramePacer); it is
+// reached where another window lies over the window.
 constexpr std::chrono::milliseconds kSizeShownPoll{5};
+constexpr std::chrono::milliseconds kSizeShownBound{1000};
 
 Rect rectOf(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
@@ -628,10 +630,13 @@ void QtForm::putBack() {
 // done, so no request of the program's meets the manager between two frames (fluxbox then puts
 // the client a border's width off). Only a window of fixed size: where the handlers last saw it
 // is never a size it must not have, any other being undone, while a resizable one was seen
-// maximised where the manager told its size before its state.
+// maximised where the manager told its size before its state. Asked back as long as a disabled
+// form's place: on a loaded machine kwin carries the end of the full screen out 1.5 s late, at
+// the corner, after the undo's bound; a place asked back only until then left the lens there,
+// and the handlers took the corner for the user's move.
 void QtForm::undone() {
     if (seenClient_ && fixedSize())
-        insistOnPlace(*seenClient_, kUndoBound / kHeldPlaceRetry, [] { return true; });
+        insistOnPlace(*seenClient_, kHeldPlaceTries, [] { return true; });
 }
 
 bool QtForm::fixedSize() const {
@@ -659,13 +664,12 @@ void QtForm::presentPlace() {
         return;
     }
     if (!compositor_ || place == drawnPlace_ || placeCheck_.isActive()) return;
-    placeCheckEnds_ = std::chrono::steady_clock::now() + kShownBound;
+    placeCheckEnds_ = std::chrono::steady_clock::now() + kPlaceShownBound;
     placeCheck_.start();
 }
 
 void QtForm::checkPlaceShown() {
-    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()),
-                                         rectOf(window_->geometry()));
+    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()));
     if (!shown && std::chrono::steady_clock::now() < placeCheckEnds_) return;
     placeCheck_.stop();
     placeShown(window_->geometry().topLeft());
@@ -695,7 +699,7 @@ void QtForm::presentSize() {
     }
     if (sizeCheck_.isActive() && now == checkedOuter_) return;
     if (!sizeCheck_.isActive()) // changes in a row (a drag of the border) count by the bound
-        sizeCheckEnds_ = std::chrono::steady_clock::now() + kShownBound;
+        sizeCheckEnds_ = std::chrono::steady_clock::now() + kSizeShownBound;
     checkedOuter_ = now;
     std::vector<Rect> cut = othersOuter();
     cut.push_back(rectOf(now));
@@ -709,9 +713,8 @@ void QtForm::checkSizeShown() {
     if (!window_->isVisible()) return stopSizeCheck();
     if (leftBehind_ && leftBehind_->changed()) leftBehind_.reset();
     const bool shown =
-        !leftBehind_ &&
-        screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()),
-                          rectOf(window_->geometry()), othersOuter());
+        !leftBehind_ && screenShowsWindowAt(engine_.connection(), std::uint32_t(window_->winId()),
+                                            rectOf(window_->geometry()), othersOuter());
     if (!shown && std::chrono::steady_clock::now() < sizeCheckEnds_) return;
     sizeShown();
 }

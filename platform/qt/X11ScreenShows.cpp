@@ -47,26 +47,50 @@ std::optional<Root> rootOf(xcb_connection_t* c, xcb_window_t root) {
     return Root{root, {0, 0, g->width, g->height}};
 }
 
-} // namespace
+struct Placed {
+    xcb_window_t root = 0;
+    Rect screen;
+    Rect window; // root coordinates
+};
 
-bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window, const Rect& at,
-                       std::span<const Rect> leftOut) {
+// Where the server has the window; nothing for one whose pixels cannot be compared with the
+// root's (a depth other than 24 or 32 bits, a root of another depth).
+std::optional<Placed> placed(xcb_connection_t* c, std::uint32_t window) {
     const XcbPtr<xcb_get_geometry_reply_t> g(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!g || (g->depth != 24 && g->depth != 32)) return true;
+    if (!g || (g->depth != 24 && g->depth != 32)) return std::nullopt;
     const XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, window, g->root, 0, 0), nullptr));
     const std::optional<Root> root = rootOf(c, g->root);
-    if (!origin || !root) return true;
-    const Rect placed{origin->dst_x, origin->dst_y, g->width, g->height};
-    if (placed != at) return false;
-    for (const Rect& r : without(intersect(placed, root->screen), leftOut)) {
-        const auto own = image(c, window, {r.x - placed.x, r.y - placed.y, r.width, r.height});
-        const auto shown = image(c, root->window, r);
-        if (!own || !shown) return true;
-        if (!sameColours(*own, *shown, r.width * r.height)) return false;
+    if (!origin || !root) return std::nullopt;
+    return Placed{root->window, root->screen, {origin->dst_x, origin->dst_y, g->width, g->height}};
+}
+
+// Whether the root shows the window's own pixels over each of `parts` (on the screen).
+bool showsOver(xcb_connection_t* c, std::uint32_t window, const Placed& p,
+               const std::vector<Rect>& parts) {
+    for (const Rect& r : parts) {
+        const auto own = image(c, window, {r.x - p.window.x, r.y - p.window.y, r.width, r.height});
+        const auto shown = image(c, p.root, r);
+        if (!own || !shown || !sameColours(*own, *shown, r.width * r.height)) return false;
     }
     return true;
+}
+
+} // namespace
+
+bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window) {
+    const std::optional<Placed> p = placed(c, window);
+    if (!p || intersect(p->window, p->screen) != p->window) return true;
+    return showsOver(c, window, *p, {p->window});
+}
+
+bool screenShowsWindowAt(xcb_connection_t* c, std::uint32_t window, const Rect& at,
+                         std::span<const Rect> leftOut) {
+    const std::optional<Placed> p = placed(c, window);
+    if (!p) return true;
+    if (p->window != at) return false;
+    return showsOver(c, window, *p, without(intersect(at, p->screen), leftOut));
 }
 
 ScreenPixels::ScreenPixels(xcb_connection_t* c, std::span<const Rect> rects) : connection_(c) {

@@ -72,11 +72,6 @@ WindowManager kwin(const std::string& name, bool compositing) {
                     {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                      "kwin keeps every window within the screen, so another client cannot make "
                      "the main window 30000 pixels wide"},
-                    {kStateRequest + "MakeTheLensFullScreen",
-                     kLater + "kwin makes the lens full screen at the screen's corner; at "
-                              "times under load (1 of about 300 runs at load 60-80) the lens "
-                              "is still left there once the program has taken the full screen "
-                              "back, which the program then takes for the user's move"},
                 } +
                 each(keysWhileTheAboutBoxIsOpen({"MinimiseTheMainWindow", "MaximiseTheMainWindow",
                                                  "CloseTheMainWindow", "ModifierDragTheMainWindow",
