@@ -240,4 +240,10 @@ Comparison compareViewWith(xcb_connection_t* c, xcb_window_t main, const Rect& v
     });
 }
 
+testing::AssertionResult matched(const Comparison& c, const Process& program) {
+    if (c.matches()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << c.describe() << "\nthe program's stderr:\n"
+                                       << program.stderrText();
+}
+
 } // namespace quorvel::e2e::wayland

@@ -11,6 +11,8 @@
 
 #include <xcb/xcb.h>
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QString>
 
@@ -96,6 +98,9 @@ Point blockOriginOf(xcb_connection_t* c, const Magnifier& m);
 // The view against the pattern, each pixel doubled from the block beyond the
 // lens; black where the block is on no monitor.
 Comparison compareView(xcb_connection_t* c, const Magnifier& m, const std::vector<Rect>& monitors);
+// For an assertion on a view waited for: what differs and what the program wrote, where it did
+// not match.
+testing::AssertionResult matched(const Comparison& c, const Process& program);
 
 // The picture on the clipboard as PNG, once one is there within `bound`; a null image if none.
 QImage waitForClipboardPng(std::chrono::milliseconds bound);
