@@ -160,14 +160,15 @@ TEST_F(Gnome, CopyPutsTheViewOnTheClipboardPixelForPixel) {
 }
 
 // The desktop's screen-sharing service going away ends the program's stream, as a
-// restart of the desktop does; the program asks for a new session once, with the
-// choice it kept, and magnifies on.
+// restart of the desktop does; once the service is back the program asks for a new
+// session once, with the choice it kept, and magnifies on.
 TEST_F(Gnome, WhenTheDesktopEndsTheStreamANewSessionIsAskedForAndTheViewGoesOn) {
     const std::string backend = env("QUORVEL_WL_PORTAL_BACKEND_PID");
     if (backend.empty()) GTEST_SKIP() << "the session tells no portal backend";
     startWithStoredChoice();
     ASSERT_TRUE(matched(waitForExactView(), *program));
-    ASSERT_EQ(::kill(std::stoi(backend), SIGTERM), 0);
+    ASSERT_TRUE(restartPortalBackend(std::stoi(backend), kPatience))
+        << "the portal's backend did not come back";
     for (const Point to : {Point{700, 300}, Point{900, 420}}) {
         const Point before = blockOrigin();
         tool({"xdotool", "windowmove", std::to_string(lens), std::to_string(to.x),

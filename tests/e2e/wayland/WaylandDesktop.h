@@ -102,6 +102,12 @@ Comparison compareView(xcb_connection_t* c, const Magnifier& m, const std::vecto
 // not match.
 testing::AssertionResult matched(const Comparison& c, const Process& program);
 
+// Ends the desktop's screen-sharing service (the portal's backend, process `backend`) and has
+// the bus start it anew, as a restart of the desktop does; true once the new one has had the
+// compositor's answer about its monitors, which it needs to restore a kept choice (asked
+// before, it shows the person the choice again), false if that did not come within `bound`.
+bool restartPortalBackend(int backend, std::chrono::milliseconds bound);
+
 // The picture on the clipboard as PNG, once one is there within `bound`; a null image if none.
 QImage waitForClipboardPng(std::chrono::milliseconds bound);
 // The view as the main window drew it against `pasted`, pixel for pixel.
