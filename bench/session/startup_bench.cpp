@@ -44,10 +44,12 @@ Start magnifier(const bench::Connection& c, const std::string& program) {
     const auto since = [&] { return bench::millisecondsSince(child.started(), Clock::now()); };
     const auto shown = bench::pollUntil(
         [&] {
-            if (s.mappedMs == 0 && bench::findClient(c, child.pid(), "Quorvel"))
-                s.mappedMs = since();
-            if (s.lensMs == 0 && bench::findClient(c, child.pid(), " Quorvel")) s.lensMs = since();
-            if (!screen.locate()) return false;
+            // One walk of the manager's list a poll, as for the bare window: the times logged
+            // come from the look that finds the windows.
+            const bool located = screen.locate();
+            if (s.mappedMs == 0 && screen.mainSeen()) s.mappedMs = since();
+            if (s.lensMs == 0 && screen.lensSeen()) s.lensMs = since();
+            if (!located) return false;
             const auto lens = screen.lensFrame();
             return lens && screen.showsBlockBeyond(*lens);
         },
