@@ -15,8 +15,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -122,14 +120,6 @@ QtEngine::QtEngine(int& argc, char** argv)
     // Japanese captions, so no fallback font has to be looked for and loaded
     fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
-    // The toolkit's list of the installed fonts and the captions' face are looked up while the
-    // forms are built: otherwise the main window's menu bar does both as it first measures its
-    // captions, with the lens already waiting on the screen (the font list is shared, and
-    // safe to fill from any thread).
-    fontsLookedUp_ = std::async(std::launch::async, [font = QApplication::font()] {
-        (void)QFontDatabase::families();
-        (void)QFontMetrics(font).horizontalAdvance(QStringLiteral(u"編集ヘルプ"));
-    });
     root_ = rootWindow(connection_, x11->display());
     hintAtoms_ = internHintAtoms(connection_, root_);
     // The connection the forms' maps and moves are heard on is opened while the forms are

@@ -93,7 +93,6 @@ private:
     std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
     std::future<void> sessionBus_;           // connecting on a thread, ready before the first show
-    std::future<void> fontsLookedUp_;        // on a thread while the forms are built
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
     HintAtoms hintAtoms_;
