@@ -11,6 +11,7 @@
 #include "support/Stats.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -76,9 +77,11 @@ bool painted(bench::ShmImage& shm, const bench::Box& client) {
 Start bare(const bench::Connection& c, bench::ShmImage& shm, const std::string& program) {
     bench::Child child({program});
     Start s;
+    std::optional<xcb_window_t> window;
     const auto shown = bench::pollUntil(
         [&] {
-            const auto window = bench::findClient(c, child.pid(), "Bare Qt window");
+            // Looked up until found, then kept, as the magnifier's windows are.
+            if (!window) window = bench::findClient(c, child.pid(), "Bare Qt window");
             if (!window) return false;
             if (s.mappedMs == 0)
                 s.mappedMs = bench::millisecondsSince(child.started(), Clock::now());
