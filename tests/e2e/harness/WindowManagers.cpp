@@ -126,17 +126,7 @@ std::vector<WindowManager> table() {
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "mutter keeps every window within the screen, so another client cannot make the "
                   "main window 30000 pixels wide"},
-             } +
-             each({"Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
-                   "ModifierDragTheMainWindow",
-                   "Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
-                   "ModifierDragTheLens"},
-                  kLater + "under mutter on a loaded machine, after a drag with Super held over "
-                           "a window behind the about box (which stays in place), the box's "
-                           "button mostly takes no click for 10 s although nothing holds the "
-                           "pointer and the box is on top there (9 runs in 10 at -j 2 to -j 9 "
-                           "on a loaded machine; it passed twice on a quieter one, and by "
-                           "hand); the cause is not found")},
+             }},
         {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
          kNoEmptyView +
              Differences{
