@@ -13,7 +13,7 @@ test=(libgtest-dev libgmock-dev xvfb xauth openbox xdotool xclip x11-utils x11-x
       libbenchmark-dev libxcb-xfixes0-dev clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db
       strace weston xwayland util-linux
       dbus-daemon xfwm4 mutter metacity marco mate-settings-daemon-common kwin-x11 kwin-style-breeze icewm fluxbox fvwm i3-wm # the window managers of the e2e matrix (kwin with its own decoration)
-      pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus libglib2.0-bin # Wayland e2e
+      pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus dbus-bin libglib2.0-bin # Wayland e2e
       sway # Wayland e2e on wlroots
       kwin-wayland xdg-desktop-portal-kde qtwayland5 kwayland-integration) # its KDE part
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip

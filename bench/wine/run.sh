@@ -14,6 +14,8 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUORVEL_WINE_BENCH_BUILD:-/tmp/quorvel-wine-bench-build}
 idle_seconds=${BENCH_IDLE_SECONDS:-10}
+# shellcheck source=../../tests/shared/private_xvfb.sh
+. "$src/tests/shared/private_xvfb.sh"
 say() { printf '== %s\n' "$*" >&2; }
 
 "$src/scripts/deps.sh" windows
@@ -35,16 +37,10 @@ trap cleanup EXIT
 say "making a fresh Wine prefix"
 "$src/tests/win32/wine_prefix.sh" make "$WINEPREFIX"
 
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    number=$(head -n1 "$work/displayfd" 2>/dev/null)
-    [ -n "$number" ] && break
-    sleep 0.1
-done
-[ -n "${number:-}" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
+start_private_xvfb "$work/display" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+xvfb=$private_xvfb_pid
+export DISPLAY=$private_xvfb_display
 openbox >/dev/null 2>&1 &
 wm=$!
 

@@ -4,6 +4,9 @@
 # makes the scratch directory $tmp, removed with every process started here when the
 # test ends.
 
+# shellcheck source=../shared/private_xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../shared/private_xvfb.sh"
+
 bound=90 # seconds for anything to happen; far above what it takes on a loaded 2-core machine
 program_pid='' wm_pid='' server_pid=''
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-${0##*/}.XXXXXX")
@@ -66,13 +69,11 @@ start_session() {
         XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$runtime"
         XAUTHORITY="$home/.Xauthority" DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb)
 
-    # -displayfd: the server picks a free display and writes its number once it listens.
     # -noreset: it would otherwise reset whenever its last client leaves.
-    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$tmp/display" \
-        >"$tmp/xvfb.log" 2>&1 &
-    server_pid=$!
-    eventually grep -q '^[0-9][0-9]*$' "$tmp/display" || fail "Xvfb did not come up"
-    display=:$(head -n 1 "$tmp/display")
+    start_private_xvfb "$tmp/display" -nolisten tcp -noreset -screen 0 1280x1024x24 \
+        >"$tmp/xvfb.log" 2>&1 || fail "Xvfb did not come up"
+    server_pid=$private_xvfb_pid
+    display=$private_xvfb_display
 
     # openbox runs its --startup command only once it manages windows. It keeps a log in
     # its home, which is not the program's.

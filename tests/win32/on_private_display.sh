@@ -3,6 +3,8 @@
 # that reads the screen: `on_private_display.sh PROGRAM.exe ARGS...`. The prefix's
 # Wine processes are ended before and after, so the desktop is this display's.
 set -euo pipefail
+# shellcheck source=../shared/private_xvfb.sh
+. "$(dirname "$0")/../shared/private_xvfb.sh"
 work=$(mktemp -d)
 cleanup() {
     wineserver -k 2>/dev/null || true
@@ -12,15 +14,8 @@ cleanup() {
 trap cleanup EXIT
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-number=
-for _ in $(seq 100); do
-    number=$(head -n1 "$work/displayfd" 2>/dev/null || true)
-    [ -n "$number" ] && break
-    sleep 0.1
-done
-[ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
+start_private_xvfb "$work/display" -screen 0 640x480x24 -nolisten tcp -noreset \
+    >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+xvfb=$private_xvfb_pid
+export DISPLAY=$private_xvfb_display
 wine "$@"

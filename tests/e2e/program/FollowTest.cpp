@@ -6,6 +6,24 @@
 
 using namespace quorvel::e2e;
 
+namespace {
+
+// The lens dragged by its caption from `grab` by `by`; true once the manager has moved it. A
+// person drags again when the lens did not move at all: kwin on a loaded machine at times takes
+// no drag from a press. The press again at the same place comes long after the last one, so no
+// manager reads the two as a double-click.
+bool dragMovesTheLens(const RunningQuorvel& q, Point grab, Point by) {
+    const Rect before = q.lensFrame();
+    const auto moved = [&] { return q.lensFrame() != before; };
+    for (int attempt = 0; attempt < 3 && !moved(); ++attempt) {
+        drag(q.session, grab, {grab.x + by.x, grab.y + by.y});
+        waitUntil(moved, attempt == 0 ? kPatience : kPatience / 2);
+    }
+    return moved();
+}
+
+} // namespace
+
 class Follow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -19,14 +37,11 @@ protected:
 TEST_F(Follow, DraggingTheLensByItsCaptionMovesTheViewWithIt) {
     int side = 1;
     for (Point by : {Point{220, 160}, Point{-90, 300}, Point{400, -100}}) {
-        const Rect before = q.lensFrame();
         // never where the last drag let go: a press there soon after reads as a double-click
         // on the caption, which marco takes for a command and moves nothing
         Point grab = q.captionOf(q.lens);
         grab.y += 4 * (side = -side);
-        drag(q.session, grab, {grab.x + by.x, grab.y + by.y});
-        ASSERT_TRUE(waitUntil([&] { return q.lensFrame() != before; }, kPatience))
-            << "the window manager did not move the lens";
+        ASSERT_TRUE(dragMovesTheLens(q, grab, by)) << "the window manager did not move the lens";
         const Comparison c = q.waitForViewOfBlock();
         EXPECT_TRUE(c.matches()) << c.describe() << "\nlens frame now " << q.lensFrame().x << ","
                                  << q.lensFrame().y;
@@ -38,18 +53,23 @@ TEST_F(Follow, DraggingTheLensByItsCaptionMovesTheViewWithIt) {
 // painted last must be the one the screen shows, not one painted during the drag, and the block
 // must be read from a screen that already shows the lens at its new place, not at the old one
 // inside the block.
+//
+// Each drag aims at one of two places, wherever the last one ended: a manager on a loaded machine
+// at times drops a drag's last steps, and drags of a fixed length would then walk the lens over
+// the main window, whose own view the block would then hold.
 TEST_F(Follow, AfterEachOfManyShortDragsTheScreenShowsTheNewView) {
+    const Point start = q.lensFrame().topLeft();
     for (int i = 0; i < 12; ++i) {
         const bool back = i % 2 == 1;
-        const Point by = back ? Point{-150, -40} : Point{150, 40};
-        const Rect before = q.lensFrame();
+        const Point target = back ? start : start + Point{150, 40};
+        const Point by = target - q.lensFrame().topLeft();
         Point grab = q.captionOf(q.lens);
         grab.y += back ? 4 : -4; // never where the last drag let go (a double-click to marco)
-        drag(q.session, grab, {grab.x + by.x, grab.y + by.y});
-        ASSERT_TRUE(waitUntil([&] { return q.lensFrame() != before; }, kPatience))
+        ASSERT_TRUE(dragMovesTheLens(q, grab, by))
             << "the window manager did not move the lens in drag " << i;
         const Comparison c = q.waitForViewOfBlock();
-        ASSERT_TRUE(c.matches()) << "after drag " << i << ": " << c.describe();
+        ASSERT_TRUE(c.matches()) << "after drag " << i << ": " << c.describe() << "\nlens frame "
+                                 << q.lensFrame() << ", main window's frame " << q.mainFrame();
     }
 }
 

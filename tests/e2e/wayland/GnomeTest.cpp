@@ -115,7 +115,7 @@ TEST_F(Gnome, AMovedLensShowsTheNewBlockExactly) {
 
 TEST_F(Gnome, AResizedMainWindowShowsTheLargerBlockExactly) {
     startWithStoredChoice();
-    ASSERT_TRUE(waitForExactView().matches());
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     const Rect was = clientRect(x.get(), main);
     tool({"xdotool", "windowsize", std::to_string(main), "520", "420"});
     ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), main).width > was.width; }, kPatience));
@@ -127,7 +127,7 @@ TEST_F(Gnome, AResizedMainWindowShowsTheLargerBlockExactly) {
 TEST_F(Gnome, ABlockAcrossTwoMonitorsIsExactOnBothAndBlackOnNeither) {
     if (monitors.size() < 2) GTEST_SKIP() << "a session with one monitor";
     startWithStoredChoice();
-    ASSERT_TRUE(waitForExactView().matches());
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     // the block starts on the first monitor and runs past the seam and below the
     // second, shorter one
     const Rect seam{monitors[1].x, 0, 0, 0};
@@ -145,7 +145,7 @@ TEST_F(Gnome, ABlockAcrossTwoMonitorsIsExactOnBothAndBlackOnNeither) {
 
 TEST_F(Gnome, CopyPutsTheViewOnTheClipboardPixelForPixel) {
     startWithStoredChoice();
-    ASSERT_TRUE(waitForExactView().matches());
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     tool({"xdotool", "windowactivate", "--sync", std::to_string(main)});
     tool({"xdotool", "key", "--window", std::to_string(main), "alt+e"});
     tool({"xdotool", "key", "c"});
@@ -160,14 +160,15 @@ TEST_F(Gnome, CopyPutsTheViewOnTheClipboardPixelForPixel) {
 }
 
 // The desktop's screen-sharing service going away ends the program's stream, as a
-// restart of the desktop does; the program asks for a new session once, with the
-// choice it kept, and magnifies on.
+// restart of the desktop does; once the service is back the program asks for a new
+// session once, with the choice it kept, and magnifies on.
 TEST_F(Gnome, WhenTheDesktopEndsTheStreamANewSessionIsAskedForAndTheViewGoesOn) {
     const std::string backend = env("QUORVEL_WL_PORTAL_BACKEND_PID");
     if (backend.empty()) GTEST_SKIP() << "the session tells no portal backend";
     startWithStoredChoice();
-    ASSERT_TRUE(waitForExactView().matches());
-    ASSERT_EQ(::kill(std::stoi(backend), SIGTERM), 0);
+    ASSERT_TRUE(matched(waitForExactView(), *program));
+    ASSERT_TRUE(restartPortalBackend(std::stoi(backend), kPatience))
+        << "the portal's backend did not come back";
     for (const Point to : {Point{700, 300}, Point{900, 420}}) {
         const Point before = blockOrigin();
         tool({"xdotool", "windowmove", std::to_string(lens), std::to_string(to.x),

@@ -160,7 +160,7 @@ TEST_F(Sway, TheFirstViewIsTheBlockBeyondTheLensDoubledExactly) {
 // before: a copy of a frame from before the move would show the old lens there.
 TEST_F(Sway, ALensDraggedByItsCaptionShowsTheNewBlockExactly) {
     start();
-    ASSERT_TRUE(waitForExactView().matches()) << program->stderrText();
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     for (const Point to : {Point{800, 420}, Point{760, 380}, Point{700, 330}, Point{420, 500}}) {
         dragLensTo(to);
         const Comparison c = waitForExactView();
@@ -172,7 +172,7 @@ TEST_F(Sway, ALensDraggedByItsCaptionShowsTheNewBlockExactly) {
 // while the button is still held, as a person holds it until the lens follows.
 TEST_F(Sway, ADragMadeWhileTheProgramIsBusyMovesTheLensOnceItAnswers) {
     start();
-    ASSERT_TRUE(waitForExactView().matches()) << program->stderrText();
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     const Point to{760, 380};
     program->kill(SIGSTOP);
     Process hand(lensDrag(to));
@@ -188,7 +188,7 @@ TEST_F(Sway, ADragMadeWhileTheProgramIsBusyMovesTheLensOnceItAnswers) {
 
 TEST_F(Sway, AResizedMainWindowShowsTheLargerBlockExactly) {
     start();
-    ASSERT_TRUE(waitForExactView().matches());
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     const Rect was = clientRect(x.get(), main);
     swayOn(main, "resize set width 520 px height 420 px");
     ASSERT_TRUE(waitUntil([&] { return clientRect(x.get(), main).width > was.width; }, kPatience));
@@ -200,7 +200,7 @@ TEST_F(Sway, AResizedMainWindowShowsTheLargerBlockExactly) {
 TEST_F(Sway, ABlockAcrossTwoOutputsIsExactOnBothAndBlackOnNeither) {
     if (outputs.size() < 2) GTEST_SKIP() << "a session with one output";
     start();
-    ASSERT_TRUE(waitForExactView().matches());
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     // the block starts on the first output and runs past the seam and below the
     // second, shorter one
     const Rect lensNow = outerOf(lens);
@@ -215,7 +215,7 @@ TEST_F(Sway, ABlockAcrossTwoOutputsIsExactOnBothAndBlackOnNeither) {
 
 TEST_F(Sway, CopyPutsTheViewOnTheClipboardPixelForPixel) {
     start();
-    ASSERT_TRUE(waitForExactView().matches());
+    ASSERT_TRUE(matched(waitForExactView(), *program));
     swayOn(main, "focus");
     tool({"xdotool", "key", "--window", std::to_string(main), "alt+e"});
     tool({"xdotool", "key", "c"});

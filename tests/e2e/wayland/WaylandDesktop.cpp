@@ -10,9 +10,11 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -238,6 +240,84 @@ Comparison compareViewWith(xcb_connection_t* c, xcb_window_t main, const Rect& v
     return compare(readWindow(c, main, view), [&](int rx, int ry) {
         return std::uint32_t(pasted.pixel(rx - view.x, ry - view.y)) & 0xFFFFFFu;
     });
+}
+
+namespace {
+
+const std::string kBackendName = "org.freedesktop.impl.portal.desktop.gnome";
+
+// The serial of the first GetCurrentState call `sender` made, as dbus-monitor printed it.
+std::optional<std::string> stateAskedBy(const std::string& monitored, const std::string& sender) {
+    std::istringstream lines(monitored);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("member=GetCurrentState") == std::string::npos ||
+            line.find("sender=" + sender + " ") == std::string::npos)
+            continue;
+        const auto at = line.find(" serial=");
+        if (at == std::string::npos) continue;
+        return line.substr(at + 8, line.find(' ', at + 8) - (at + 8));
+    }
+    return std::nullopt;
+}
+
+bool answered(const std::string& monitored, const std::string& to, const std::string& serial) {
+    std::istringstream lines(monitored);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("method return", 0) == 0 &&
+            line.find("destination=" + to + " ") != std::string::npos &&
+            line.find("reply_serial=" + serial) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string ownerOf(const std::string& name) {
+    const CommandResult r = run({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                 "--object-path", "/org/freedesktop/DBus", "--method",
+                                 "org.freedesktop.DBus.GetNameOwner", name},
+                                kPatience);
+    const auto open = r.out.find('\'');
+    if (!r.ok() || open == std::string::npos) return "";
+    return r.out.substr(open + 1, r.out.find('\'', open + 1) - open - 1);
+}
+
+void askForMonitors() {
+    tool({"gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+          "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method",
+          "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
+}
+
+} // namespace
+
+bool restartPortalBackend(int backend, std::chrono::milliseconds bound) {
+    Process monitor({"dbus-monitor", "--session",
+                     "type='method_call',interface='org.gnome.Mutter.DisplayConfig'",
+                     "type='method_return'"});
+    // The monitor sees the bus once it sees a question of the test's own.
+    const auto seesOwnQuestion = [&] {
+        askForMonitors();
+        return monitor.stdoutText().find("member=GetCurrentState") != std::string::npos;
+    };
+    if (!waitUntil(seesOwnQuestion, bound)) return false;
+    const std::string old = ownerOf(kBackendName);
+    if (::kill(backend, SIGTERM) != 0) return false;
+    if (!waitUntil([&] { return ownerOf(kBackendName) != old; }, bound)) return false;
+    // Any call to the name has the bus start the service again.
+    tool({"gdbus", "call", "--session", "--dest", kBackendName, "--object-path",
+          "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.DBus.Peer.Ping"});
+    const std::string now = ownerOf(kBackendName);
+    return !now.empty() && waitUntil(
+                               [&] {
+                                   const std::string seen = monitor.stdoutText();
+                                   const auto serial = stateAskedBy(seen, now);
+                                   return serial && answered(seen, now, *serial);
+                               },
+                               bound);
+}
+
+testing::AssertionResult matched(const Comparison& c, const Process& program) {
+    if (c.matches()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << c.describe() << "\nthe program's stderr:\n"
+                                       << program.stderrText();
 }
 
 } // namespace quorvel::e2e::wayland

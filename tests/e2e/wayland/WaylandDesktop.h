@@ -11,6 +11,8 @@
 
 #include <xcb/xcb.h>
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QString>
 
@@ -96,6 +98,15 @@ Point blockOriginOf(xcb_connection_t* c, const Magnifier& m);
 // The view against the pattern, each pixel doubled from the block beyond the
 // lens; black where the block is on no monitor.
 Comparison compareView(xcb_connection_t* c, const Magnifier& m, const std::vector<Rect>& monitors);
+// For an assertion on a view waited for: what differs and what the program wrote, where it did
+// not match.
+testing::AssertionResult matched(const Comparison& c, const Process& program);
+
+// Ends the desktop's screen-sharing service (the portal's backend, process `backend`) and has
+// the bus start it anew, as a restart of the desktop does; true once the new one has had the
+// compositor's answer about its monitors, which it needs to restore a kept choice (asked
+// before, it shows the person the choice again), false if that did not come within `bound`.
+bool restartPortalBackend(int backend, std::chrono::milliseconds bound);
 
 // The picture on the clipboard as PNG, once one is there within `bound`; a null image if none.
 QImage waitForClipboardPng(std::chrono::milliseconds bound);
