@@ -231,7 +231,7 @@ struct Bindings {
     // Its key for its window menu, where its other keys reach it by a way of their own, out of
     // step with the server: kwin's come from its shortcut daemon over the session bus, so that
     // a sync with kwin says nothing about them, and under load kwin carried out Meta+PgDown
-    // 50 ms after the test had closed the box, on the main window, active by then. The daemon
+    // 40 ms after the test had closed the box, on the main window, active by then. The daemon
     // hands the keys on in order, so once the menu this key opens is on the screen the keys
     // before it are done.
     std::string windowMenu{};
@@ -360,7 +360,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), about) || boxActive(); }, kPatience))
             << "the manager did not make the about box active";
         if (!isViewable(q.x(), about)) return;
-        // pressed again where the menu did not show (once in 72 runs under load)
+        // pressed again where the menu did not show (at times under load, cause not found)
         bool opened = false;
         for (int tries = 0; tries < 3 && !opened; ++tries) {
             key(q.session, windowMenu);
