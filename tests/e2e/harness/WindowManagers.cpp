@@ -78,11 +78,14 @@ WindowManager kwin(const std::string& name, bool compositing) {
                                                  "MinimiseTheLens", "MaximiseTheLens",
                                                  "CloseTheLens", "ModifierDragTheLens",
                                                  "MinimiseTheAboutBox", "MaximiseTheAboutBox"}),
-                     kLater + "under kwin at load 60-80, 3 of 60 runs of these ten failed one: "
-                              "after Alt+F4 or Meta+PgDown on the box the main window went "
-                              "too (the program ended, or the main window was minimised) "
-                              "once the box had gone, and once the box's button took no "
-                              "click; all pass alone and at lower load") +
+                     kLater + "kwin takes its keys from its shortcut daemon over the session "
+                              "bus, out of step with the server, and under load carried out "
+                              "Alt+F4 or Meta+PgDown after the test had closed the box, on the "
+                              "main window, active by then (8 of 90 runs at load 50-130); the "
+                              "test now waits for kwin's window menu opened after the keys, "
+                              "but under load that menu at times does not show (about 1 run "
+                              "in 40), nor once did the main window's menu by its key, the "
+                              "focus on another window of the program's") +
                 (compositing
                      ? Differences{{"Follow.AfterEachOfManyShortDragsTheScreenShowsTheNewView",
                                     kLater + "on a loaded machine kwin's compositor at times "

@@ -228,6 +228,13 @@ struct Bindings {
     // box, so that its keys act on that window itself; the others hand it on to the box, some
     // only a moment later, so there the focus is asked of the manager alone.
     bool keepsAFocusSetByAnotherClient = false;
+    // Its key for its window menu, where its other keys reach it by a way of their own, out of
+    // step with the server: kwin's come from its shortcut daemon over the session bus, so that
+    // a sync with kwin says nothing about them, and under load kwin carried out Meta+PgDown
+    // 40 ms after the test had closed the box, on the main window, active by then. The daemon
+    // hands the keys on in order, so once the menu this key opens is on the screen the keys
+    // before it are done.
+    std::string windowMenu{};
 };
 
 std::vector<std::string> steppedBy(std::vector<std::string> start) {
@@ -256,8 +263,13 @@ const std::vector<Bindings>& bindings() {
         {"mutter", f7, f8, {"super+h"}, {"alt+F10"}, {"alt+F4"}, "super"},
         {"icewm", f7, f8, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
         {"fluxbox", {}, {}, {"alt+F9"}, {"alt+F10"}, {"alt+F4"}},
-        {"kwin", {}, {}, {"super+Next"}, {"super+Prior"}, {"alt+F4"}},
-        {"kwin-compositor", {}, {}, {"super+Next"}, {"super+Prior"}, {"alt+F4"}},
+        // FIXME: kwin's modifier for moving a window with the pointer is Meta, and an Alt drag
+        // goes to the window, so its drag cases move nothing either way; with Meta, kwin did not
+        // fall idle within the bound after the drag over the main window in 7 of 72 runs at
+        // load 100.
+        {"kwin", {}, {}, {"super+Next"}, {"super+Prior"}, {"alt+F4"}, "alt", false, "alt+F3"},
+        {"kwin-compositor", {}, {}, {"super+Next"}, {"super+Prior"}, {"alt+F4"}, "alt", false,
+         "alt+F3"},
     };
     return all;
 }
@@ -334,6 +346,33 @@ protected:
                             "and i3's are not listed yet)";
         open();
     }
+    // The manager's window menu opened by its key on the box, and closed again: the menu is
+    // the active window's, so the box is made active first (where the keys are still to be
+    // carried out they act on it then, as on the window the manager gave the focus to), and
+    // Escape is pressed again where it came before the menu held the keyboard. Keys that
+    // closed the box, before or while it is made active, are done.
+    void awaitKeysHandled(const std::string& windowMenu) {
+        q.askToActivate(about);
+        const auto boxActive = [&] {
+            const auto active = cardinalProperty(q.x(), q.session.root(), "_NET_ACTIVE_WINDOW");
+            return !active.empty() && active[0] == about;
+        };
+        ASSERT_TRUE(waitUntil([&] { return !isViewable(q.x(), about) || boxActive(); }, kPatience))
+            << "the manager did not make the about box active";
+        if (!isViewable(q.x(), about)) return;
+        // pressed again where the menu did not show (at times under load, cause not found)
+        bool opened = false;
+        for (int tries = 0; tries < 3 && !opened; ++tries) {
+            key(q.session, windowMenu);
+            opened = waitUntil([&] { return q.menuIsOpen(); }, 3s);
+        }
+        ASSERT_TRUE(opened) << "the manager's window menu did not open";
+        for (int tries = 0; tries < 3 && q.menuIsOpen(); ++tries) {
+            key(q.session, "Escape");
+            waitUntil([&] { return !q.menuIsOpen(); }, 2s);
+        }
+        ASSERT_FALSE(q.menuIsOpen()) << "the manager's window menu stayed open";
+    }
     std::vector<std::string> keys;
 };
 
@@ -364,6 +403,10 @@ TEST_P(KeysWhileTheAboutBoxIsOpen, LeaveEveryWindowAsItsDesignAllows) {
     } else {
         for (const std::string& combo : keys)
             key(q.session, combo);
+        const std::string& windowMenu = bindingsOf(managerUnderTest().name)->windowMenu;
+        if (!windowMenu.empty()) {
+            ASSERT_NO_FATAL_FAILURE(awaitKeysHandled(windowMenu));
+        }
     }
     EXPECT_TRUE(waitUntil([&] { return seen(q, q.lens) == lens; }, kPatience))
         << "the lens is at " << seen(q, q.lens).client << " instead of " << lens.client
