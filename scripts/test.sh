@@ -14,8 +14,10 @@ jobs=${QUORVEL_JOBS:-$(nproc)}
 # clean on this loaded machine, under openbox alone in the sanitizer tree (the program's code is
 # the same under each). The others still fail a test now and then (fvwm: a manager that leaves
 # the harness's frame-extents request unanswered for 10 s, a lens mapped once while minimised, a
-# first view of another block, a main window not yet where it opens) or fail tests that came with
-# the lens's own caption and the modal forms (i3), so they run with
+# first view of another block, a main window not yet where it opens; kwin's compositor: a corner
+# of the lens's place a step before left in the block after a drag, a black first view and drags
+# it misses at high load) or fail tests that came with the lens's own caption and the modal forms
+# (i3), so they run with
 # QUORVEL_E2E_MANAGERS=all, or a list of names.
 managers=${QUORVEL_E2E_MANAGERS:-"openbox;xfwm4;xfwm4-compositor;mutter;metacity;marco;kwin;icewm;fluxbox"}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON \

@@ -2,16 +2,23 @@
 
 namespace bench {
 
-std::optional<xcb_window_t> findClient(const Connection& c, pid_t pid, std::string_view title) {
+std::vector<std::optional<xcb_window_t>>
+findClients(const Connection& c, pid_t pid, const std::vector<std::string_view>& titles) {
     static const xcb_atom_t clientList = c.atom("_NET_CLIENT_LIST");
     static const xcb_atom_t wmPid = c.atom("_NET_WM_PID");
+    std::vector<std::optional<xcb_window_t>> found(titles.size());
     for (const std::uint32_t window : cardinals(c, c.root(), clientList)) {
         const auto owner = cardinals(c, window, wmPid);
         if (owner.size() != 1 || pid_t(owner[0]) != pid) continue;
-        if (text(c, window, XCB_ATOM_WM_NAME) != title) continue;
-        if (viewable(c, window)) return window;
+        const std::string title = text(c, window, XCB_ATOM_WM_NAME);
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            if (!found[i] && title == titles[i] && viewable(c, window)) found[i] = window;
     }
-    return std::nullopt;
+    return found;
+}
+
+std::optional<xcb_window_t> findClient(const Connection& c, pid_t pid, std::string_view title) {
+    return findClients(c, pid, {title}).front();
 }
 
 } // namespace bench

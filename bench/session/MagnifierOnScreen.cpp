@@ -24,14 +24,15 @@ MagnifierOnScreen::MagnifierOnScreen(const Connection& c, pid_t pid)
 
 bool MagnifierOnScreen::locate() {
     if (main_ && lens_) return true;
-    const auto main = findClient(c_, pid_, "Quorvel");
-    const auto lens = findClient(c_, pid_, " Quorvel");
-    if (!main || !lens) return false;
-    const auto mainFrame = frameOf(c_, *main);
-    const auto lensFrame = frameOf(c_, *lens);
+    const auto found = findClients(c_, pid_, {"Quorvel", " Quorvel"});
+    mainSeen_ = mainSeen_ || found[0];
+    lensSeen_ = lensSeen_ || found[1];
+    if (!found[0] || !found[1]) return false;
+    const auto mainFrame = frameOf(c_, *found[0]);
+    const auto lensFrame = frameOf(c_, *found[1]);
     if (!mainFrame || !lensFrame) return false;
-    main_ = *main;
-    lens_ = *lens;
+    main_ = *found[0];
+    lens_ = *found[1];
     mainFrame_ = *mainFrame;
     lensFrame_ = *lensFrame;
     return true;

@@ -16,6 +16,9 @@ public:
 
     // Finds both windows; false while either is missing or not yet on the screen.
     bool locate();
+    // Whether a look by locate has found the main window, or the lens, on the screen yet.
+    [[nodiscard]] bool mainSeen() const { return mainSeen_; }
+    [[nodiscard]] bool lensSeen() const { return lensSeen_; }
     [[nodiscard]] xcb_window_t lens() const { return lens_; }
     // The lens frame's outer rectangle on the root, as the window manager placed it.
     [[nodiscard]] std::optional<Box> lensFrame() const;
@@ -33,6 +36,8 @@ private:
     xcb_window_t mainFrame_ = 0;
     xcb_window_t lens_ = 0;
     xcb_window_t lensFrame_ = 0;
+    bool mainSeen_ = false;
+    bool lensSeen_ = false;
     std::optional<int> viewTop_; // the view's first row in the main window, below its menu bar
     ShmImage shm_;
 };

@@ -11,6 +11,7 @@
 #include "support/Stats.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,10 +45,12 @@ Start magnifier(const bench::Connection& c, const std::string& program) {
     const auto since = [&] { return bench::millisecondsSince(child.started(), Clock::now()); };
     const auto shown = bench::pollUntil(
         [&] {
-            if (s.mappedMs == 0 && bench::findClient(c, child.pid(), "Quorvel"))
-                s.mappedMs = since();
-            if (s.lensMs == 0 && bench::findClient(c, child.pid(), " Quorvel")) s.lensMs = since();
-            if (!screen.locate()) return false;
+            // One walk of the manager's list a poll, as for the bare window: the times logged
+            // come from the look that finds the windows.
+            const bool located = screen.locate();
+            if (s.mappedMs == 0 && screen.mainSeen()) s.mappedMs = since();
+            if (s.lensMs == 0 && screen.lensSeen()) s.lensMs = since();
+            if (!located) return false;
             const auto lens = screen.lensFrame();
             return lens && screen.showsBlockBeyond(*lens);
         },
@@ -74,9 +77,11 @@ bool painted(bench::ShmImage& shm, const bench::Box& client) {
 Start bare(const bench::Connection& c, bench::ShmImage& shm, const std::string& program) {
     bench::Child child({program});
     Start s;
+    std::optional<xcb_window_t> window;
     const auto shown = bench::pollUntil(
         [&] {
-            const auto window = bench::findClient(c, child.pid(), "Bare Qt window");
+            // Looked up until found, then kept, as the magnifier's windows are.
+            if (!window) window = bench::findClient(c, child.pid(), "Bare Qt window");
             if (!window) return false;
             if (s.mappedMs == 0)
                 s.mappedMs = bench::millisecondsSince(child.started(), Clock::now());

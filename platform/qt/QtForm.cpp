@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Named.h"
+#include "platform/RectDifference.h"
 #include "platform/Units.h"
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
@@ -57,10 +58,18 @@ constexpr std::chrono::milliseconds kHeldPlaceRetry{50};
 constexpr int kHeldPlaceTries = 40;
 // How long the handlers wait, at most, for a manager to carry out an undo.
 constexpr std::chrono::milliseconds kUndoBound{500};
-// How often, and how long at most, the screen is looked at for a lens moved under a compositor
-// that reports no frames: such compositors draw within a refresh or two.
+// How long at most the screen is looked at for a window moved or resized under a compositor that
+// reports no frames, and how often: xfwm4's draws within a refresh or two, kwin's 75-130 ms late
+// on a light load and later under load, so the bound is as long as a silent compositor holds a
+// paced frame back (FramePacer); it is reached only where another window lies over the window.
+// The main window's pixels are many more than the lens's.
+constexpr std::chrono::milliseconds kShownBound{1000};
 constexpr std::chrono::milliseconds kPlaceShownPoll{2};
-constexpr std::chrono::milliseconds kPlaceShownBound{100};
+constexpr std::chrono::milliseconds kSizeShownPoll{5};
+
+Rect rectOf(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 Qt::WindowFlags flagsFor(const FormDesign& d) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -89,6 +98,8 @@ QtForm::QtForm(const FormDesign& design, QtEngine& engine) : design_(design), en
     engine_.registerForm(this);
     placeCheck_.setInterval(kPlaceShownPoll);
     QObject::connect(&placeCheck_, &QTimer::timeout, &placeCheck_, [this] { checkPlaceShown(); });
+    sizeCheck_.setInterval(kSizeShownPoll);
+    QObject::connect(&sizeCheck_, &QTimer::timeout, &sizeCheck_, [this] { checkSizeShown(); });
 }
 
 FormWindow& QtForm::built() const {
@@ -310,7 +321,8 @@ void QtForm::nativeWindowDestroyed() {
 
 TwipsRect QtForm::outerTwips() const {
     if (WindowState() == vbMinimized) return kMinimizedOuter;
-    const QRect r = outer();
+    QRect r = outer();
+    if (sizeCheck_.isActive() && shownOuter_) r.setSize(shownOuter_->size());
     return {pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()),
             pixelsToTwips(r.height())};
 }
@@ -359,6 +371,7 @@ void QtForm::load() {
     frames_.whenDrawn([this] { placeShown(framePlace_); });
     frames_.redrawWith([this] { window_->repaint(); });
     compositor_ = !frames_.paced() && framesItself() && desktop.compositor;
+    sizeWatched_ = !frames_.paced() && !framesItself() && desktop.compositor;
     if (!framesItself()) {
         // answered before the form's show asks
         requestFrameExtents(engine_.connection(), engine_.atoms(), window);
@@ -646,12 +659,13 @@ void QtForm::presentPlace() {
         return;
     }
     if (!compositor_ || place == drawnPlace_ || placeCheck_.isActive()) return;
-    placeCheckEnds_ = std::chrono::steady_clock::now() + kPlaceShownBound;
+    placeCheckEnds_ = std::chrono::steady_clock::now() + kShownBound;
     placeCheck_.start();
 }
 
 void QtForm::checkPlaceShown() {
-    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()));
+    const bool shown = screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()),
+                                         rectOf(window_->geometry()));
     if (!shown && std::chrono::steady_clock::now() < placeCheckEnds_) return;
     placeCheck_.stop();
     placeShown(window_->geometry().topLeft());
@@ -665,6 +679,67 @@ void QtForm::placeShown(QPoint place) {
     engine_.gate().activity.changed();
 }
 
+// A window the manager frames, under a compositor that reports no frames, has its new size looked
+// for on the screen: its own pixels where it is now, and something else where it was and is no
+// longer (at the same corner, a smaller window's pixels are the bigger one's too). A size that
+// comes back to the one the screen shows needs no look, nor one the screen has not shown yet.
+void QtForm::presentSize() {
+    if (!sizeWatched_) return;
+    if (!window_->isVisible() || (window_->windowState() & Qt::WindowMinimized))
+        return stopSizeCheck();
+    const QRect now = outer();
+    if (!shownOuter_ || now.size() == shownOuter_->size()) {
+        stopSizeCheck();
+        shownOuter_ = now;
+        return;
+    }
+    if (sizeCheck_.isActive() && now == checkedOuter_) return;
+    if (!sizeCheck_.isActive()) // changes in a row (a drag of the border) count by the bound
+        sizeCheckEnds_ = std::chrono::steady_clock::now() + kShownBound;
+    checkedOuter_ = now;
+    std::vector<Rect> cut = othersOuter();
+    cut.push_back(rectOf(now));
+    const std::vector<Rect> left = without(rectOf(*shownOuter_), cut);
+    leftBehind_.reset();
+    if (!left.empty()) leftBehind_.emplace(engine_.connection(), left);
+    sizeCheck_.start();
+}
+
+void QtForm::checkSizeShown() {
+    if (!window_->isVisible()) return stopSizeCheck();
+    if (leftBehind_ && leftBehind_->changed()) leftBehind_.reset();
+    const bool shown =
+        !leftBehind_ &&
+        screenShowsWindow(engine_.connection(), std::uint32_t(window_->winId()),
+                          rectOf(window_->geometry()), othersOuter());
+    if (!shown && std::chrono::steady_clock::now() < sizeCheckEnds_) return;
+    sizeShown();
+}
+
+// The handlers see the new size now: the change watcher (no X event need come with it) and the
+// layout that waited for it.
+void QtForm::sizeShown() {
+    stopSizeCheck();
+    shownOuter_ = outer();
+    engine_.gate().activity.changed();
+    sizeOrStateMayHaveChanged();
+}
+
+void QtForm::stopSizeCheck() {
+    sizeCheck_.stop();
+    leftBehind_.reset();
+    if (!window_->isVisible() || (window_->windowState() & Qt::WindowMinimized))
+        shownOuter_.reset();
+}
+
+std::vector<Rect> QtForm::othersOuter() const {
+    std::vector<Rect> others;
+    for (const QtForm* form : engine_.forms())
+        if (form != this && form->window_ && form->window_->isVisible())
+            others.push_back(rectOf(form->outer()));
+    return others;
+}
+
 // A manager tells a change in several events (fvwm and xfwm4 the full screen's size before its
 // state, then the frame it takes away, and the steps back once the program undoes it): those
 // that come together are taken in at once, and while an undo is under way the steps back are no
@@ -674,6 +749,7 @@ void QtForm::placeShown(QPoint place) {
 void QtForm::sizeOrStateMayHaveChanged() {
     if (!shown_ || !loaded_) return;
     presentPlace(); // at once: the compositor shows the new place with the next frame
+    presentSize();
     if (settleQueued_) return;
     settleQueued_ = true;
     QMetaObject::invokeMethod(
@@ -688,6 +764,7 @@ void QtForm::sizeOrStateMayHaveChanged() {
 void QtForm::deliverSizeOrState() {
     if (!shown_ || !loaded_) return;
     presentPlace();
+    presentSize();
     if (heldClient_) return keepHeld(); // no change the program sees: it is undone
     if (undoWhatTheDesignForbids()) return;
     const QSize size = outer().size();
@@ -699,7 +776,8 @@ void QtForm::deliverSizeOrState() {
     else
         seenClient_ = window_->geometry();
     undoing_ = false;
-    if (unchanged) return;
+    // Laid out once the screen shows the new size, which the layout reads (sizeShown)
+    if (unchanged || sizeCheck_.isActive()) return;
     lastSize_ = size;
     lastState_ = state;
     engine_.gate().deliver(design_.name + ".Form_Resize", Form_Resize);

@@ -6,6 +6,7 @@
 #include "platform/qt/FramePacer.h"
 #include "platform/qt/QtControls.h"
 #include "platform/qt/X11Hints.h"
+#include "platform/qt/X11ScreenShows.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -99,6 +100,11 @@ private:
     void presentPlace();
     void checkPlaceShown();
     void placeShown(QPoint place);
+    void presentSize();
+    void checkSizeShown();
+    void sizeShown();
+    void stopSizeCheck();
+    [[nodiscard]] std::vector<Rect> othersOuter() const; // the program's other windows shown
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
@@ -142,6 +148,18 @@ private:
     bool compositor_ = false;
     QTimer placeCheck_;
     std::chrono::steady_clock::time_point placeCheckEnds_;
+    // Under a compositor that reports no frames, a new size of a window the manager frames counts
+    // (for the handlers, who read it as the window's Width and Height) once the screen shows the
+    // window at it, within a bound: a capture after the main window is back from a maximise
+    // reads the screen with the big window gone, not still over the block.
+    bool sizeWatched_ = false;
+    QTimer sizeCheck_;
+    std::chrono::steady_clock::time_point sizeCheckEnds_;
+    std::optional<QRect> shownOuter_; // the outer rectangle as the screen last showed it
+    QRect checkedOuter_;              // the one the screen is looked at for
+    // The screen where the window was and is no longer, as it was when the size changed; until
+    // it shows something else there, the compositor has not drawn the change.
+    std::optional<ScreenPixels> leftBehind_;
     bool loaded_ = false;
     bool furnished_ = false; // the menu bar made and the window put at its place
     bool shown_ = false;

@@ -1,20 +1,21 @@
 #include "platform/qt/X11ScreenShows.h"
 
-#include "platform/qt/XcbPtr.h"
+#include "platform/RectDifference.h"
 
 #include <xcb/xcb.h>
+
+#include <optional>
 
 namespace platform::qt {
 
 namespace {
 
-XcbPtr<xcb_get_image_reply_t> image(xcb_connection_t* c, xcb_drawable_t d, int x, int y, int w,
-                                    int h) {
-    return XcbPtr<xcb_get_image_reply_t>(
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, d, std::int16_t(x),
-                                          std::int16_t(y), std::uint16_t(w), std::uint16_t(h), ~0u),
-                            nullptr));
+XcbPtr<xcb_get_image_reply_t> image(xcb_connection_t* c, xcb_drawable_t d, const Rect& r) {
+    return XcbPtr<xcb_get_image_reply_t>(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, d, std::int16_t(r.x), std::int16_t(r.y),
+                      std::uint16_t(r.width), std::uint16_t(r.height), ~0u),
+        nullptr));
 }
 
 // 32 bits a pixel, the colour in the low 24: the root at depth 24 and a window of depth 24 or
@@ -33,22 +34,60 @@ bool sameColours(const xcb_get_image_reply_t& a, const xcb_get_image_reply_t& b,
     return true;
 }
 
+struct Root {
+    xcb_window_t window = 0;
+    Rect screen;
+};
+
+// The root of the default screen, as big as the screen: the server reads only pixels on it.
+std::optional<Root> rootOf(xcb_connection_t* c, xcb_window_t root) {
+    const XcbPtr<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!g || g->depth != 24) return std::nullopt;
+    return Root{root, {0, 0, g->width, g->height}};
+}
+
 } // namespace
 
-bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window) {
+bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window, const Rect& at,
+                       std::span<const Rect> leftOut) {
     const XcbPtr<xcb_get_geometry_reply_t> g(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!g || (g->depth != 24 && g->depth != 32)) return true;
-    const XcbPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+    const XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, window, g->root, 0, 0), nullptr));
-    const XcbPtr<xcb_get_geometry_reply_t> root(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, g->root), nullptr));
-    if (!at || !root || root->depth != 24) return true;
-    const int x = at->dst_x, y = at->dst_y, w = g->width, h = g->height;
-    if (x < 0 || y < 0 || x + w > root->width || y + h > root->height) return true;
-    const auto own = image(c, window, 0, 0, w, h);
-    const auto shown = image(c, g->root, x, y, w, h);
-    return own && shown && sameColours(*own, *shown, w * h);
+    const std::optional<Root> root = rootOf(c, g->root);
+    if (!origin || !root) return true;
+    const Rect placed{origin->dst_x, origin->dst_y, g->width, g->height};
+    if (placed != at) return false;
+    for (const Rect& r : without(intersect(placed, root->screen), leftOut)) {
+        const auto own = image(c, window, {r.x - placed.x, r.y - placed.y, r.width, r.height});
+        const auto shown = image(c, root->window, r);
+        if (!own || !shown) return true;
+        if (!sameColours(*own, *shown, r.width * r.height)) return false;
+    }
+    return true;
+}
+
+ScreenPixels::ScreenPixels(xcb_connection_t* c, std::span<const Rect> rects) : connection_(c) {
+    const std::optional<Root> root =
+        rootOf(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root);
+    if (!root) return;
+    root_ = root->window;
+    for (const Rect& r : rects)
+        if (const Rect on = intersect(r, root->screen); !on.empty()) {
+            rects_.push_back(on);
+            read_.push_back(image(c, root->window, on));
+        }
+}
+
+bool ScreenPixels::changed() const {
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        const auto now = image(connection_, root_, rects_[i]);
+        if (!now || !read_[i]) return true;
+        if (!sameColours(*read_[i], *now, rects_[i].width * rects_[i].height)) return true;
+    }
+    return false;
 }
 
 } // namespace platform::qt

@@ -3,6 +3,6 @@
 set(QUORVEL_SIM_UNIT_TESTS
     CaptureTest.cpp GeometryModelTest.cpp GuardTest.cpp LayoutTest.cpp LifecycleTest.cpp
     EventGateTest.cpp HostileSizesTest.cpp LongRunTest.cpp MenuTest.cpp PictureStorageTest.cpp
-    StretchTest.cpp
+    RectDifferenceTest.cpp StretchTest.cpp
     SleepingTimersTest.cpp TextsTest.cpp UnitsTest.cpp
     WatcherTest.cpp)

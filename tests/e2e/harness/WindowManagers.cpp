@@ -58,9 +58,7 @@ std::vector<std::string> keysWhileTheAboutBoxIsOpen(const std::vector<std::strin
 // keeps nothing a clean exit would save, so it is killed. With its compositor on, kwin shows a
 // window's change 75-130 ms after the window is told of it (here, lightly loaded; more under
 // load) and tells no frame: it offers no frame protocol, and its frames reach no Damage of the
-// root. A capture right after the main window is back from a full screen or maximise reads
-// the main window where the screen still shows it, and nothing changes afterwards that would
-// bring another capture; so the row without it is the one that runs clean.
+// root. The program looks at the screen until it shows the main window at its new size.
 WindowManager kwin(const std::string& name, bool compositing) {
     std::vector<std::string> command{"kwin_x11", "--replace"};
     if (!compositing) command.insert(command.begin(), {"env", "KWIN_COMPOSE=N"});
@@ -90,15 +88,16 @@ WindowManager kwin(const std::string& name, bool compositing) {
                               "too (the program ended, or the main window was minimised) "
                               "once the box had gone, and once the box's button took no "
                               "click; all pass alone and at lower load") +
-                (compositing ? each({kStateRequest + "MaximiseTheMainWindow",
-                                     kStateRequest + "MakeTheMainWindowFullScreen"},
-                                    kLater + "the view shows the main window's own grey once "
-                                             "the state another client asked for is undone "
-                                             "(24-30 of 40 runs at load 50-80): the capture "
-                                             "reads the screen before kwin's compositor has "
-                                             "drawn the main window back at its size (see "
-                                             "above)")
-                             : Differences{}),
+                (compositing
+                     ? Differences{{"Follow.AfterEachOfManyShortDragsTheScreenShowsTheNewView",
+                                    kLater + "on a loaded machine kwin's compositor at times "
+                                             "still shows, once it shows the lens whole at the "
+                                             "place a drag ended, 15 x 4 pixels of the lens at "
+                                             "the drag's step before, inside the block, and the "
+                                             "capture reads them (7 of 60 runs at 20 at once, "
+                                             "load 60-100); a look for the lens's pixels left "
+                                             "at its last places did not find them"}}
+                     : Differences{}),
             {},
             SIGKILL};
 }
@@ -132,17 +131,7 @@ std::vector<WindowManager> table() {
                  {"HugeWindow.UnderAMemoryLimitTheProgramRunsOnAndANormalSizeBringsTheViewBack",
                   "mutter keeps every window within the screen, so another client cannot make the "
                   "main window 30000 pixels wide"},
-             } +
-             each({"Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
-                   "ModifierDragTheMainWindow",
-                   "Managers/KeysWhileTheAboutBoxIsOpen.LeaveEveryWindowAsItsDesignAllows/"
-                   "ModifierDragTheLens"},
-                  kLater + "under mutter on a loaded machine, after a drag with Super held over "
-                           "a window behind the about box (which stays in place), the box's "
-                           "button mostly takes no click for 10 s although nothing holds the "
-                           "pointer and the box is on top there (9 runs in 10 at -j 2 to -j 9 "
-                           "on a loaded machine; it passed twice on a quieter one, and by "
-                           "hand); the cause is not found")},
+             }},
         {"metacity", onPrivateBus({"metacity", "--replace"}), true, true,
          kNoEmptyView +
              Differences{

@@ -2,6 +2,7 @@
 #include "RunningQuorvel.h"
 
 #include <functional>
+#include <optional>
 #include <sstream>
 
 using namespace quorvel::e2e;
@@ -71,11 +72,18 @@ std::string popUpsOnScreen(xcb_connection_t* c) {
     return shown.str();
 }
 
-// The buttons and modifiers the server holds down, for a message.
-std::string pointerState(xcb_connection_t* c) {
+// The buttons and modifiers the server holds down, as it reports them.
+std::optional<std::uint16_t> pointerMask(xcb_connection_t* c) {
     const Reply<xcb_query_pointer_reply_t> p(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, rootOf(c)), nullptr));
-    return p ? std::to_string(p->mask) : std::string("unknown");
+    if (!p) return std::nullopt;
+    return p->mask;
+}
+
+// The same, for a message.
+std::string pointerState(xcb_connection_t* c) {
+    const auto mask = pointerMask(c);
+    return mask ? std::to_string(*mask) : std::string("unknown");
 }
 
 // Whether a client (the manager, in the middle of a move it runs itself) holds the pointer, so
@@ -92,6 +100,12 @@ bool pointerGrabbed(xcb_connection_t* c) {
         return false;
     }
     return true;
+}
+
+// The keys and buttons the server holds down, the lock keys (Caps, Num) left out.
+std::uint16_t heldDown(xcb_connection_t* c) {
+    constexpr std::uint16_t locks = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
+    return std::uint16_t(pointerMask(c).value_or(0) & 0x1fff & ~locks);
 }
 
 // The top-level window a click at `p` reaches (or the root).
@@ -125,6 +139,7 @@ protected:
     // Its button, as a person clicks it; the program handles it after everything sent before.
     void closeWithItsButton() {
         ASSERT_TRUE(waitUntil([&] { return wholeOnScreen(q.x(), about); }, kPatience));
+        awaitKeysLetGo();
         const Rect box = clientRect(q.x(), about);
         const Point button{box.x + 88 + 48, box.y + 112 + 12}; // 了解
         ASSERT_TRUE(waitUntil(
@@ -135,6 +150,19 @@ protected:
             << "its button did not close it; pop-ups on screen:" << popUpsOnScreen(q.x())
             << "; the pointer's buttons and modifiers: " << pointerState(q.x())
             << (pointerGrabbed(q.x()) ? "; a client holds the pointer" : "");
+    }
+    // A manager that grabs a modifier for its own use can keep the keyboard after the modifier
+    // is let go: mutter, after a drag with Super held over a window behind the box (which it
+    // may not move), mostly keeps the keyboard grabbed on a loaded machine with Super still
+    // down as the server has it, the key's release not yet taken in, for seconds, until its
+    // next click. That click is a Super click, which it takes for the start of a move of the
+    // window under the pointer, so the box's button would never see it. As a person's second
+    // click would, a click on the box's caption (a move of nothing, there) comes first.
+    void awaitKeysLetGo() {
+        if (waitUntil([&] { return heldDown(q.x()) == 0; }, 1s)) return;
+        click(q.session, q.captionOf(about));
+        ASSERT_TRUE(waitUntil([&] { return heldDown(q.x()) == 0; }, kPatience))
+            << "the server still holds down " << heldDown(q.x());
     }
     RunningQuorvel q;
     MenuKeyboard keyboard{q};
