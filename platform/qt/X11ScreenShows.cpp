@@ -63,7 +63,7 @@ bool screenShowsWindow(xcb_connection_t* c, std::uint32_t window, const Rect& at
     for (const Rect& r : without(intersect(placed, root->screen), leftOut)) {
         const auto own = image(c, window, {r.x - placed.x, r.y - placed.y, r.width, r.height});
         const auto shown = image(c, root->window, r);
-        if (!own || !shown) return true;
+        if (!own || !shown) return false;
         if (!sameColours(*own, *shown, r.width * r.height)) return false;
     }
     return true;

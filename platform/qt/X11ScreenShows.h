@@ -14,8 +14,10 @@ namespace platform::qt {
 // screen shows the window's own pixels there, read on the root, over the part that lies on the
 // screen and outside `leftOut` (the program's other windows, which may lie over it): under a
 // compositor that is when a move or resize has been drawn. A window of a depth other than the
-// root's 24 bits, or one the server will not read, is taken as shown: there is nothing to
-// compare it with.
+// root's 24 bits is taken as shown: there is nothing to compare it with. Where the server will
+// not read the pixels (Xwayland's root) it is not taken as shown, so the caller's bound gives
+// the compositor its time to draw: a copy of the screen taken at once would show the window
+// where it was.
 [[nodiscard]] bool screenShowsWindow(xcb_connection_t* connection, std::uint32_t window,
                                      const Rect& at, std::span<const Rect> leftOut = {});
 
