@@ -305,13 +305,12 @@ bool restartPortalBackend(int backend, std::chrono::milliseconds bound) {
     tool({"gdbus", "call", "--session", "--dest", kBackendName, "--object-path",
           "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.DBus.Peer.Ping"});
     const std::string now = ownerOf(kBackendName);
-    return !now.empty() && waitUntil(
-                               [&] {
-                                   const std::string seen = monitor.stdoutText();
-                                   const auto serial = stateAskedBy(seen, now);
-                                   return serial && answered(seen, now, *serial);
-                               },
-                               bound);
+    const auto knowsTheMonitors = [&] {
+        const std::string seen = monitor.stdoutText();
+        const auto serial = stateAskedBy(seen, now);
+        return serial && answered(seen, now, *serial);
+    };
+    return !now.empty() && waitUntil(knowsTheMonitors, bound);
 }
 
 testing::AssertionResult matched(const Comparison& c, const Process& program) {
