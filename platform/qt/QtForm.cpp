@@ -373,8 +373,8 @@ void QtForm::load() {
     frames_.whenDrawn([this] { placeShown(framePlace_); });
     frames_.redrawWith([this] { window_->repaint(); });
     compositor_ = !frames_.paced() && framesItself() && desktop.compositor;
-    sizeWatched_ = !frames_.paced() && !framesItself() && desktop.compositor &&
-                   screenReadable(engine_.connection());
+    sizeWatched_ =
+        !frames_.paced() && !framesItself() && desktop.compositor && desktop.screenReadable;
     if (!framesItself()) {
         // answered before the form's show asks
         requestFrameExtents(engine_.connection(), engine_.atoms(), window);

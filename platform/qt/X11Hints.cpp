@@ -217,7 +217,8 @@ std::vector<std::uint32_t> values32(xcb_connection_t* connection, std::uint32_t 
 }
 
 // A live manager names a check window on the root that names itself; a compositor owns the
-// screen's compositing selection. The three questions about the root go out together.
+// screen's compositing selection; the server reads a pixel of the root or refuses. The four
+// questions about the root go out together.
 DesktopFacts desktopFacts(xcb_connection_t* connection, const HintAtoms& atoms,
                           std::uint32_t root) {
     const xcb_atom_t check = atoms.supportingWmCheck;
@@ -226,10 +227,16 @@ DesktopFacts desktopFacts(xcb_connection_t* connection, const HintAtoms& atoms,
     const auto supportedAsked =
         xcb_get_property(connection, 0, root, atoms.supported, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
     const auto ownerAsked = xcb_get_selection_owner(connection, atoms.compositorSelection);
+    const auto pixelAsked =
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0u);
     const auto named = windowProperty(connection, checkAsked);
     const auto supported = values32(connection, supportedAsked);
     const XcbPtr<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, ownerAsked, nullptr));
+    xcb_generic_error_t* rawError = nullptr;
+    const XcbPtr<xcb_get_image_reply_t> pixel(
+        xcb_get_image_reply(connection, pixelAsked, &rawError));
+    const XcbPtr<xcb_generic_error_t> refused(rawError);
     DesktopFacts facts;
     facts.managerRuns =
         named && windowProperty(connection, xcb_get_property(connection, 0, *named, check,
@@ -238,6 +245,7 @@ DesktopFacts desktopFacts(xcb_connection_t* connection, const HintAtoms& atoms,
                         std::find(supported.begin(), supported.end(), atoms.frameDrawn) !=
                             supported.end();
     facts.compositor = owner && owner->owner != XCB_WINDOW_NONE;
+    facts.screenReadable = pixel != nullptr;
     return facts;
 }
 

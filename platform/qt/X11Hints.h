@@ -50,6 +50,9 @@ struct DesktopFacts {
     bool managerRuns = false;
     bool framesDrawn = false;
     bool compositor = false;
+    // Whether the server reads the screen's pixels on the root: Xwayland's does not, and there the
+    // picture comes from the Wayland compositor, so the root has nothing to wait for.
+    bool screenReadable = false;
 };
 DesktopFacts desktopFacts(xcb_connection_t* connection, const HintAtoms& atoms,
                           std::uint32_t root);

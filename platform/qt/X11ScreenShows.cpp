@@ -93,11 +93,6 @@ bool screenShowsWindowAt(xcb_connection_t* c, std::uint32_t window, const Rect& 
     return showsOver(c, window, *p, without(intersect(at, p->screen), leftOut));
 }
 
-bool screenReadable(xcb_connection_t* c) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    return image(c, root, {0, 0, 1, 1}) != nullptr;
-}
-
 ScreenPixels::ScreenPixels(xcb_connection_t* c, std::span<const Rect> rects) : connection_(c) {
     const std::optional<Root> root =
         rootOf(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root);

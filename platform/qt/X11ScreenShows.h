@@ -22,10 +22,6 @@ namespace platform::qt {
 [[nodiscard]] bool screenShowsWindowAt(xcb_connection_t* connection, std::uint32_t window,
                                        const Rect& at, std::span<const Rect> leftOut);
 
-// Whether the server reads the screen's pixels on the root at all: Xwayland's does not, and there
-// the picture comes from the Wayland compositor, so the root has nothing to wait for.
-[[nodiscard]] bool screenReadable(xcb_connection_t* connection);
-
 // The root's pixels over some rectangles as read at one moment, to tell when the screen shows
 // something else there: a compositor that has drawn a window's new size repaints the old extent
 // the window has left. Rectangles off the screen are read as far as they lie on it.
