@@ -150,7 +150,7 @@ Placement& QtEngine::placement() {
     PlacementConnection made = placementConnection_.get();
     desktopAtStart_ = made.desktop;
     placement_ =
-        std::make_unique<Placement>(connection_, std::move(made.own), hintAtoms_.icccmState);
+        std::make_unique<Placement>(connection_, std::move(made.own), root_, hintAtoms_.icccmState);
     if (placement_->descriptor() >= 0) {
         placementEvents_ =
             std::make_unique<QSocketNotifier>(placement_->descriptor(), QSocketNotifier::Read);

@@ -66,6 +66,7 @@ public:
     SleepingTimers& sleepingTimers() { return timers_; }
     [[nodiscard]] xcb_connection_t* connection() const { return connection_; }
     [[nodiscard]] const HintAtoms& atoms() const { return hintAtoms_; }
+    [[nodiscard]] std::uint32_t root() const { return root_; } // of the forms' screen
     void registerForm(QtForm* form) { forms_.push_back(form); }
     // Disables every form but the modal one, for as long as it is open; returns those held.
     std::vector<QtForm*> holdAllBut(const QtForm* modal);

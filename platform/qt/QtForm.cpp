@@ -377,7 +377,7 @@ void QtForm::load() {
         !frames_.paced() && !framesItself() && desktop.compositor && desktop.screenReadable;
     if (!framesItself()) {
         // answered before the form's show asks
-        requestFrameExtents(engine_.connection(), engine_.atoms(), window);
+        requestFrameExtents(engine_.connection(), engine_.atoms(), engine_.root(), window);
         frameAsked_ = true;
     }
     for (auto& t : timers_)

@@ -147,13 +147,6 @@ bool firstButtonHeld(xcb_connection_t* connection, std::uint32_t window) {
 
 namespace {
 
-// The root named in the answer to a geometry request made earlier, so that answer comes
-// in the same round trip as the next one waited for.
-xcb_window_t rootOf(xcb_connection_t* c, xcb_get_geometry_cookie_t asked) {
-    XcbPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked, nullptr));
-    return geometry ? geometry->root : xcb_window_t(XCB_NONE);
-}
-
 std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_get_property_cookie_t asked) {
     XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, asked, nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
@@ -171,14 +164,13 @@ std::vector<std::uint32_t> values32(xcb_connection_t* c, xcb_get_property_cookie
 } // namespace
 
 void requestFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
-                         std::uint32_t window) {
+                         std::uint32_t root, std::uint32_t window) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    const auto geometry = xcb_get_geometry(connection, window);
     message.type = atoms.requestFrameExtents;
-    xcb_send_event(connection, 0, rootOf(connection, geometry),
+    xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);

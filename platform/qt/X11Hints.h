@@ -86,9 +86,10 @@ struct FrameExtents {
 };
 
 // Asks the manager which frame it will give a window that is not mapped yet
-// (_NET_REQUEST_FRAME_EXTENTS); it answers by setting _NET_FRAME_EXTENTS.
+// (_NET_REQUEST_FRAME_EXTENTS), on the root of the window's screen; it answers by setting
+// _NET_FRAME_EXTENTS.
 void requestFrameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
-                         std::uint32_t window);
+                         std::uint32_t root, std::uint32_t window);
 // The frame the manager has reported for the window, if it has.
 std::optional<FrameExtents> frameExtents(xcb_connection_t* connection, const HintAtoms& atoms,
                                          std::uint32_t window);

@@ -15,10 +15,23 @@ namespace {
 // loaded machine they answer within a few tens of milliseconds.
 constexpr std::chrono::milliseconds kMapAnswer{200};
 
-bool viewable(xcb_connection_t* c, xcb_window_t w) {
+// Whether a window is on the screen and where its top-left pixel is on the root, asked in one
+// round trip.
+struct Seen {
+    bool viewable = false;
+    std::optional<RootPoint> origin;
+};
+Seen look(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
+    const auto attributesAsked = xcb_get_window_attributes(c, w);
+    const auto originAsked = xcb_translate_coordinates(c, w, root, 0, 0);
     XcbPtr<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        xcb_get_window_attributes_reply(c, attributesAsked, nullptr));
+    XcbPtr<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, originAsked, nullptr));
+    Seen seen;
+    seen.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (origin) seen.origin = RootPoint{origin->dst_x, origin->dst_y};
+    return seen;
 }
 
 // A manager marks every window it takes in with WM_STATE, also one it keeps off the screen.
@@ -109,8 +122,9 @@ FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
             atLeastNone(outer.origin.y + outer.height - inner.origin.y - inner.height)};
 }
 
-Placement::Placement(xcb_connection_t* toolkit, XcbConnection own, std::uint32_t icccmState)
-    : toolkit_(toolkit), own_(std::move(own)), icccmState_(icccmState) {}
+Placement::Placement(xcb_connection_t* toolkit, XcbConnection own, std::uint32_t root,
+                     std::uint32_t icccmState)
+    : toolkit_(toolkit), own_(std::move(own)), root_(root), icccmState_(icccmState) {}
 
 Placement::~Placement() = default;
 
@@ -155,21 +169,22 @@ bool Placement::following(std::uint32_t window) const {
 
 bool Placement::advance(Followed& f) {
     if (Clock::now() >= f.deadline) return true;
-    xcb_connection_t* c = asking();
-    if (!f.mapped && !(f.mapped = viewable(c, f.window))) {
+    const Seen seen = look(asking(), root_, f.window);
+    if (!f.mapped && !(f.mapped = seen.viewable)) {
         mapAgainIfIgnored(f);
         return false;
     }
     if (!f.place) return false;
     if (!f.asked) {
         // The toolkit gives its windows static gravity, so the manager reads this as the
-        // client area's place whatever the frame.
+        // client area's place whatever the frame. The manager carries it out after this
+        // look: a window already there is done, one elsewhere is looked at again.
         const std::uint32_t xy[2] = {std::uint32_t(f.place->x), std::uint32_t(f.place->y)};
         xcb_configure_window(toolkit_, f.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
         xcb_flush(toolkit_);
         f.asked = true;
     }
-    return rootOrigin(c, f.window) == f.place;
+    return seen.origin == f.place;
 }
 
 // kwin, on a busy machine, now and then takes no notice of a map request: the window would stay

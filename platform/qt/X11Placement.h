@@ -48,7 +48,9 @@ FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window);
 // asked at intervals instead.
 class Placement {
 public:
-    Placement(xcb_connection_t* toolkit, XcbConnection own, std::uint32_t icccmState);
+    // The forms' windows are on the screen whose root is given.
+    Placement(xcb_connection_t* toolkit, XcbConnection own, std::uint32_t root,
+              std::uint32_t icccmState);
     ~Placement();
     Placement(const Placement&) = delete;
     Placement& operator=(const Placement&) = delete;
@@ -104,6 +106,7 @@ private:
 
     xcb_connection_t* toolkit_;
     XcbConnection own_;
+    std::uint32_t root_;
     std::uint32_t icccmState_; // WM_STATE
     std::vector<Followed> windows_;
 };
