@@ -34,9 +34,11 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600 -LE 'package|fuzz'
 
-echo "== built with clang, warnings as errors, and its unit tests"
+echo "== built with clang, warnings as errors, the benchmarks too, and its unit tests"
+# The benchmarks are only run by bench/run.sh, so this build is where one that no longer builds
+# is seen.
 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON \
-      -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+      -DCMAKE_CXX_COMPILER=clang++-14 -DQUORVEL_BENCH=ON >/dev/null
 cmake --build build/clang -j "$jobs"
 ctest --test-dir build/clang --output-on-failure -j "$jobs" --timeout 300 -L unit
 
