@@ -6,25 +6,63 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace quorvel::e2e {
 
+namespace {
+
+// When the process started, in seconds since the epoch, while its pid is still its own; 0 where
+// that cannot be read.
+long startedAt(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto name = text.rfind(')'); // the command's name may hold spaces
+    if (name == std::string::npos) return 0;
+    std::istringstream fields(text.substr(name + 2));
+    std::string skipped;
+    for (int field = 3; field < 22; ++field) // state ... itrealvalue
+        if (!(fields >> skipped)) return 0;
+    unsigned long long ticks = 0; // field 22: the start, in clock ticks since boot
+    if (!(fields >> ticks)) return 0;
+    std::ifstream machine("/proc/stat");
+    for (std::string key; machine >> key;)
+        if (key == "btime") {
+            long boot = 0;
+            machine >> boot;
+            return boot + static_cast<long>(ticks / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
+        }
+    return 0;
+}
+
+} // namespace
+
 std::vector<SharedSegment> segmentsOf(pid_t pid) {
+    // A segment another process left, whose pid this one has been given again, was made and
+    // last used before this process started.
+    const long started = startedAt(pid);
     std::ifstream table("/proc/sysvipc/shm");
     std::string line;
     std::getline(table, line); // column names
     std::vector<SharedSegment> found;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
-        long key = 0, perms = 0, attached = 0, id = 0;
+        long key = 0, perms = 0, attached = 0, id = 0, uid = 0, gid = 0, cuid = 0, cgid = 0;
+        long attachedAt = 0, detachedAt = 0, changedAt = 0;
         unsigned long size = 0;
         pid_t creator = 0, lastUser = 0;
-        if (!(fields >> key >> id >> perms >> size >> creator >> lastUser >> attached)) continue;
-        if (creator == pid || lastUser == pid) found.push_back({id, creator, lastUser, attached});
+        if (!(fields >> key >> id >> perms >> size >> creator >> lastUser >> attached >> uid >>
+              gid >> cuid >> cgid >> attachedAt >> detachedAt >> changedAt))
+            continue;
+        const bool made = creator == pid && changedAt >= started;
+        const bool used = lastUser == pid && std::max(attachedAt, detachedAt) >= started;
+        if (made || used) found.push_back({id, creator, lastUser, attached});
     }
     return found;
 }

@@ -24,7 +24,8 @@ struct SharedSegment {
 // The System V shared-memory segments on the machine that `pid` created or last attached
 // or detached. Other tests run in parallel, so only a process's own segments say anything;
 // a pid is its only while its process runs or is held unreaped (Process::waitEnded): on a
-// busy machine a reaped one soon names another test's process.
+// busy machine a reaped one soon names another test's process. A segment left by an earlier
+// process with the same pid, made and last used before this one started, is not counted.
 std::vector<SharedSegment> segmentsOf(pid_t pid);
 std::string describe(const std::vector<SharedSegment>& segments);
 
