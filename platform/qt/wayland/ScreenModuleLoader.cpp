@@ -1,6 +1,5 @@
 #include "platform/qt/wayland/ScreenModuleLoader.h"
 
-#include "platform/qt/wayland/ScreenModule.h"
 #include "platform/qt/wayland/WaylandFailure.h"
 
 #include <dlfcn.h>
@@ -17,6 +16,7 @@ struct CloseModule {
 };
 using ModuleHandle = std::unique_ptr<void, CloseModule>;
 
+// The loader's words name the file and what is wrong with it.
 std::string lastLoadError() {
     const char* error = dlerror();
     return error ? error : "unknown error";
@@ -31,10 +31,9 @@ std::filesystem::path programDirectory() {
     return program.parent_path();
 }
 
-using StartScreen = decltype(&quorvel_wayland_start_screen);
+} // namespace
 
-StartScreen loadEntryPoint() {
-    const std::filesystem::path path = screenModulePath(programDirectory());
+StartScreen openScreenModule(const std::filesystem::path& path) {
     // The module stays for the program's life: the toolkit keeps its types registered, so
     // closing the handle only gives the reference back.
     const ModuleHandle module(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
@@ -43,8 +42,6 @@ StartScreen loadEntryPoint() {
     if (!start) throw WaylandFailure(Cause::NoModule, lastLoadError());
     return start;
 }
-
-} // namespace
 
 std::filesystem::path screenModulePath(const std::filesystem::path& programDir) {
     if (std::filesystem::is_regular_file(programDir / "quorvel-build-tree"))
@@ -58,7 +55,7 @@ std::filesystem::path screenModulePath(const std::filesystem::path& programDir) 
 std::unique_ptr<Screen> loadScreen(std::uint32_t root) {
     StartScreen start = nullptr;
     try {
-        start = loadEntryPoint();
+        start = openScreenModule(screenModulePath(programDirectory()));
     } catch (const WaylandFailure& f) {
         tell(f.cause(), f.what());
         return nullptr;
