@@ -14,6 +14,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 if(TARGET quorvel)
     install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The Wayland screen's module, a private library of the program's, where the program
+    # looks for it (platform/qt/CMakeLists.txt says where that is).
+    get_target_property(_quorvel_module_dir quorvel_wayland_module QUORVEL_INSTALL_DIR)
+    install(TARGETS quorvel_wayland_module LIBRARY DESTINATION ${_quorvel_module_dir})
     # The help viewer finds this from the program's own directory through the relative
     # path from BINDIR to DATADIR/quorvel that the top-level CMakeLists.txt computes.
     install(FILES ${PROJECT_SOURCE_DIR}/resources/Quorvel.hlp
@@ -103,7 +107,7 @@ include(CPack)
 
 if(BUILD_TESTING)
     set(_quorvel_package_tools dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli
-        Xvfb openbox xdotool timeout)
+        Xvfb openbox xdotool timeout sway)
     set(_quorvel_missing)
     foreach(tool IN LISTS _quorvel_package_tools)
         string(MAKE_C_IDENTIFIER "QUORVEL_TOOL_${tool}" var)

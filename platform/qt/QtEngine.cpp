@@ -11,7 +11,7 @@
 #include "platform/qt/X11Withdrawal.h"
 #include "platform/qt/XcbPtr.h"
 #include "platform/qt/XcbScreen.h"
-#include "platform/qt/wayland/WaylandScreen.h"
+#include "platform/qt/wayland/ScreenModuleLoader.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -211,7 +211,7 @@ int QtEngine::run(Form& startup) {
     if (screenIsUnreadable(connection_, root_)) {
         // Xwayland cannot give the root's pixels: the desktop shares them instead
         useJapaneseToolkitTexts(); // a message box may name why the sharing failed
-        waylandScreen_ = wayland::startScreen(root_);
+        waylandScreen_ = wayland::loadScreen(root_);
         if (!waylandScreen_) return 1;
     } else {
         startScreenReader();

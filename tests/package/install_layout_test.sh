@@ -22,8 +22,10 @@ prefix=$tmp/prefix
 "$cmake" --install "$tmp/build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || fail "install failed"
 [ -x "$prefix/games/quorvel" ] || fail "no $prefix/games/quorvel"
 [ -f "$prefix/share/games/quorvel/Quorvel.hlp" ] || fail "the help file is not in share/games/quorvel"
+[ -f "$prefix/lib/quorvel/modules/quorvel-wayland.so" ] || fail "the Wayland module is not in lib/quorvel/modules"
 # Nothing of the build tree's is left where the program was installed.
 [ ! -e "$prefix/games/Quorvel.hlp" ] || fail "a help file was installed beside the program"
+[ ! -e "$prefix/games/quorvel-wayland.so" ] || fail "the Wayland module was installed beside the program"
 [ ! -e "$prefix/games/quorvel-build-tree" ] || fail "the build tree's marker was installed"
 # The same sources built in another folder make the same program (Qt's string literals are
 # UTF-16, hence both encodings).

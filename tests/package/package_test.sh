@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Packs the current build tree as the Debian package, checks what the package holds and
 # declares, unpacks it into an empty tree and runs the program from there on a private X
-# server: the help opened from the menu must be the one the package installed.
+# server: the help opened from the menu must be the one the package installed. On a private
+# Wayland desktop the program from that tree must load the Wayland module the package
+# installed.
 #
 # usage: package_test.sh BUILD_DIR [CPACK]
 set -euo pipefail
@@ -44,7 +46,8 @@ extra=$(cd "$tmp/control" && ls | grep -vxE 'control|md5sums' || true)
 
 # ---- what the package holds: exactly these files, all under /usr
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's#/$##' | sort >"$tmp/listed"
-expected=(usr/bin/quorvel usr/share/quorvel/Quorvel.hlp
+module=usr/lib/quorvel/modules/quorvel-wayland.so
+expected=(usr/bin/quorvel "$module" usr/share/quorvel/Quorvel.hlp
     usr/share/applications/quorvel.desktop
     usr/share/metainfo/io.github.quorvel.quorvel.metainfo.xml
     usr/share/man/man1/quorvel.1.gz)
@@ -101,4 +104,13 @@ for dir in "$elsewhere" "$home" "$runtime"; do
     written=$(cd "$dir" && find . -mindepth 1)
     [ -z "$written" ] || fail "the program wrote into $dir: $written"
 done
+
+# ---- on a Wayland desktop, the module from the package's library directory; a tree without
+# it is told so (the session runs as a user of its own, who reads both trees)
+cp -a "$root" "$tmp/without" && rm "$tmp/without/$module"
+chmod 755 "$tmp"
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/../e2e/wayland/run-sway.sh" 1280x720 "$here/wayland_module_check.sh" \
+    "$root/usr/bin/quorvel" "$root/$module" "$tmp/without/usr/bin/quorvel" >"$tmp/wayland.log" 2>&1 ||
+    fail "the installed program and its Wayland module on a Wayland desktop"
 echo "package test: ${deb##*/} checked and run"

@@ -1,5 +1,10 @@
 #include "platform/qt/wayland/WaylandFailure.h"
 
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdio>
+
 namespace platform::qt::wayland {
 
 std::string messageFor(Cause cause) {
@@ -30,8 +35,22 @@ std::string messageFor(Cause cause) {
     case Cause::NoFrame:
         return "デスクトップから画面が届きません。\n\n"
                "No picture of the screen arrives from the desktop.";
+    case Cause::NoModule:
+        return "Wayland の画面を読み取る部品 (quorvel-wayland.so) を読み込めません。"
+               "Quorvel をインストールし直してください。\n\n"
+               "The part of Quorvel that reads the screen of a Wayland desktop "
+               "(quorvel-wayland.so) cannot be loaded. Reinstall Quorvel.";
     }
     return {};
+}
+
+void tell(Cause cause, const std::string& detail) {
+    const std::string message = messageFor(cause);
+    const auto english = message.rfind("\n\n");
+    std::fprintf(stderr, "quorvel: %s (%s)\n",
+                 english == std::string::npos ? message.c_str() : message.c_str() + english + 2,
+                 detail.c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvel"), QString::fromStdString(message));
 }
 
 } // namespace platform::qt::wayland

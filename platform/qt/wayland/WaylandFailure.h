@@ -16,6 +16,7 @@ enum class Cause {
     StreamEnded,  // the desktop stopped the stream and a new session failed too
     BadFormat,    // the frames come in a format this reader cannot take apart
     NoFrame,      // the streams started but no frame came in time
+    NoModule,     // the program's own Wayland module is missing or does not load
 };
 
 class WaylandFailure : public Failure {
@@ -30,5 +31,9 @@ private:
 
 // The message box text for a cause: Japanese first, the English beside it.
 [[nodiscard]] std::string messageFor(Cause cause);
+
+// Tells the user in a message box; the English goes to stderr too, with the detail,
+// for whoever started the program from a terminal.
+void tell(Cause cause, const std::string& detail);
 
 } // namespace platform::qt::wayland

@@ -5,10 +5,8 @@
 #include "platform/qt/wayland/ScreencopyScreen.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <chrono>
-#include <cstdio>
 
 namespace platform::qt::wayland {
 
@@ -20,18 +18,6 @@ using namespace std::chrono_literals;
 // the start waits for the first picture of every monitor.
 constexpr auto kFreshFrameBound = 100ms;
 constexpr auto kFirstFrameBound = 5000ms;
-
-// The box says it in Japanese and English; the English goes to stderr too, with
-// the detail, for whoever started the program from a terminal.
-void tell(Cause cause, const std::string& detail) {
-    const std::string message = messageFor(cause);
-    const auto english = message.rfind("\n\n");
-    std::fprintf(stderr, "quorvel: %s (%s)\n",
-                 english == std::string::npos ? message.c_str() : message.c_str() + english + 2,
-                 detail.c_str());
-    QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
-                          QString::fromStdString(messageFor(cause)));
-}
 
 } // namespace
 
