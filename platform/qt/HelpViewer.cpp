@@ -1,6 +1,7 @@
 #include "platform/qt/HelpViewer.h"
 
 #include "platform/Failure.h"
+#include "platform/qt/ShippedFiles.h"
 #include "platform/qt/ToolkitTexts.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVariant>
+
+#include <filesystem>
 
 namespace platform::qt {
 
@@ -109,14 +112,11 @@ std::optional<QString> regularFileIn(const QString& directory, const QString& na
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
-// The build tree keeps the help beside the program and says so with a file there that is
-// never installed; an installed program keeps it in its data directory, which CMake gives
-// relative to the program's own (or absolute).
+// Beside the program in the build tree; in the data directory once installed.
 QString helpDirectoryFor(const QString& programDir) {
-    if (QFileInfo(QDir(programDir), QStringLiteral("quorvel-build-tree")).isFile())
-        return programDir;
-    const QString data = QStringLiteral(QUORVEL_DATA_FROM_BIN);
-    return QDir::isAbsolutePath(data) ? data : programDir + QLatin1Char('/') + data;
+    const std::filesystem::path directory =
+        shippedDirectory(programDir.toStdString(), QUORVEL_DATA_FROM_BIN);
+    return QString::fromStdString(directory.string());
 }
 
 } // namespace

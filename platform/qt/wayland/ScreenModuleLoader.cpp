@@ -1,5 +1,6 @@
 #include "platform/qt/wayland/ScreenModuleLoader.h"
 
+#include "platform/qt/ShippedFiles.h"
 #include "platform/qt/wayland/WaylandFailure.h"
 
 #include <dlfcn.h>
@@ -44,12 +45,8 @@ StartScreen openScreenModule(const std::filesystem::path& path) {
 }
 
 std::filesystem::path screenModulePath(const std::filesystem::path& programDir) {
-    if (std::filesystem::is_regular_file(programDir / "quorvel-build-tree"))
-        return programDir / kScreenModuleFile;
-    const std::filesystem::path fromProgram(QUORVEL_MODULE_FROM_BIN);
-    const std::filesystem::path directory =
-        fromProgram.is_absolute() ? fromProgram : programDir / fromProgram;
-    return (directory / kScreenModuleFile).lexically_normal();
+    return (shippedDirectory(programDir, QUORVEL_MODULE_FROM_BIN) / kScreenModuleFile)
+        .lexically_normal();
 }
 
 std::unique_ptr<Screen> loadScreen(std::uint32_t root) {
