@@ -19,6 +19,22 @@ std::string line(const char* what, xcb_window_t client) {
     return text;
 }
 
+// Both windows on the screen, then a person's first click in the main window, which has the
+// toolkit name the window's user-time window.
+void clickTheMainWindowOnceShown(UnderStandIn& run) {
+    xcb_connection_t* c = run.session.connection();
+    ASSERT_TRUE(
+        waitUntil([&] { return isViewable(c, run.main) && isViewable(c, run.lens); }, kPatience));
+    const Rect client = clientRect(c, run.main);
+    click(run.session, {client.x + client.width / 2, client.bottom() - 20});
+}
+
+void expectNoWindowGoneUnderTheManager(UnderStandIn& run) {
+    EXPECT_EQ(run.manager.stdoutText().find("BadWindow"), std::string::npos)
+        << "the program destroyed a window the manager was still taking in:\n"
+        << run.manager.stdoutText();
+}
+
 } // namespace
 
 // A manager running behind (mutter on a loaded machine) may still be working on what the program
@@ -28,12 +44,7 @@ std::string line(const char* what, xcb_window_t client) {
 // only once the manager has withdrawn them, so whatever the manager asks about is still there.
 TEST(AManagerRunningBehind, FindsTheWindowsItAsksAboutStillThereAsTheProgramCloses) {
     UnderStandIn run(QUORVEL_LAGGING_MANAGER, QUORVEL_BINARY);
-    xcb_connection_t* c = run.session.connection();
-    ASSERT_TRUE(
-        waitUntil([&] { return isViewable(c, run.main) && isViewable(c, run.lens); }, kPatience));
-
-    const Rect client = clientRect(c, run.main);
-    click(run.session, {client.x + client.width / 2, client.bottom() - 20});
+    ASSERT_NO_FATAL_FAILURE(clickTheMainWindowOnceShown(run));
     ASSERT_TRUE(waitUntil(
         [&] {
             return run.manager.stdoutText().find(line("looking", run.main)) != std::string::npos;
@@ -51,9 +62,7 @@ TEST(AManagerRunningBehind, FindsTheWindowsItAsksAboutStillThereAsTheProgramClos
         },
         kPatience))
         << run.manager.stdoutText();
-    EXPECT_EQ(run.manager.stdoutText().find("BadWindow"), std::string::npos)
-        << "the program destroyed a window the manager was still taking in:\n"
-        << run.manager.stdoutText();
+    expectNoWindowGoneUnderTheManager(run);
 }
 
 namespace {
@@ -114,10 +123,7 @@ TEST_P(ClosingUnderAManagerRunningBehind, LeavesTheManagerNoWindowGoneUnderIt) {
     }
     UnderStandIn run(QUORVEL_LAGGING_MANAGER, program);
     xcb_connection_t* c = run.session.connection();
-    ASSERT_TRUE(
-        waitUntil([&] { return isViewable(c, run.main) && isViewable(c, run.lens); }, kPatience));
-    const Rect client = clientRect(c, run.main);
-    click(run.session, {client.x + client.width / 2, client.bottom() - 20});
+    ASSERT_NO_FATAL_FAILURE(clickTheMainWindowOnceShown(run));
     // This manager gives no window the focus: it goes where a manager's click would send it.
     ASSERT_TRUE(
         run.session.run({"xdotool", "windowfocus", "--sync", std::to_string(run.main)}).ok());
@@ -137,9 +143,7 @@ TEST_P(ClosingUnderAManagerRunningBehind, LeavesTheManagerNoWindowGoneUnderIt) {
     // withdrawn the main window: whatever it was told of the closed window, it has acted on.
     askToClose(run.session, run.main);
     EXPECT_EQ(run.app.waitExit(kPatience), 0) << run.app.stderrText();
-    EXPECT_EQ(run.manager.stdoutText().find("BadWindow"), std::string::npos)
-        << "the program destroyed a window the manager was still taking in:\n"
-        << run.manager.stdoutText();
+    expectNoWindowGoneUnderTheManager(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosingUnderAManagerRunningBehind,
