@@ -16,12 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A child that has ended stays a zombie until it is waited for, and kill -0 still reaches it.
-ended() {
-    local state
-    state=$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null) || return 0
-    [ "$state" = Z ]
-}
+# A child that has ended (a zombie until it is waited for, which kill -0 still reaches).
+ended() { private_xvfb_ended "$1"; }
 stop() { # pid: SIGTERM, and SIGKILL if it is still there after the bound
     local pid=$1 i
     [ -n "$pid" ] || return 0
