@@ -36,7 +36,8 @@ long startedAt(pid_t pid) {
         if (key == "btime") {
             long boot = 0;
             machine >> boot;
-            return boot + static_cast<long>(ticks / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
+            const auto perSecond = static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+            return boot + static_cast<long>(ticks / perSecond);
         }
     return 0;
 }
