@@ -5,6 +5,7 @@
 #include "platform/qt/DisplayName.h"
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
+#include "platform/qt/SessionBus.h"
 #include "platform/qt/SessionCheck.h"
 #include "platform/qt/ToolkitTexts.h"
 #include "platform/qt/X11Hints.h"
@@ -93,6 +94,7 @@ QtEngine::QtEngine(int& argc, char** argv)
           QMetaObject::invokeMethod(app_.get(), wake, Qt::QueuedConnection);
       }) {
     fixOnePixelPerPixel();
+    noSessionBusWhereNoneCanBeFound(); // before the threads below, which read the environment
     // The program has no options, and the toolkit's own (-platform, -display, -reverse,
     // -style...) would take it off X11, to another display than DISPLAY names, or mirror
     // the forms: the toolkit sees the program's name alone.
