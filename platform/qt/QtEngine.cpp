@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -120,6 +121,10 @@ QtEngine::QtEngine(int& argc, char** argv)
     // Japanese captions, so no fallback font has to be looked for and loaded
     fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
+    // The toolkit's list of every installed face and the scripts each covers is made on a thread
+    // while the forms are built, instead of at the menu bar's first measuring (the list is shared
+    // by every thread and guarded by the toolkit).
+    fontsListed_ = StartTask<void>([] { (void)QFontDatabase::families(); });
     root_ = rootWindow(connection_, x11->display());
     hintAtoms_ = internHintAtoms(connection_, root_);
     // The connection the forms' maps and moves are heard on is opened while the forms are
