@@ -61,7 +61,7 @@ private:
     ImageStorage& storage() override { return *image_; }
     void drawn(Rect area) override { changed(area); }
     void resizeTo(int width, int height);
-    // A new image of the back colour; the old one stays whole when it cannot be had.
+    // A new image, its pixels as they come; the old one stays whole when it cannot be had.
     [[nodiscard]] std::unique_ptr<ImageStorage> made(int width, int height) const;
 
     std::string name_;
