@@ -21,7 +21,8 @@ public:
 // A picture area with a persistent image (AutoRedraw on) and no border, so its
 // outer size, inner size and image size are one. The image logic is the same on
 // every backend; a backend hears of changes through the protected hooks and may
-// give the image's storage through `allocate`, called at every (re)allocation.
+// give the image's storage through `allocate`, called at every (re)allocation: a
+// new size the storage can take in its own memory (ImageStorage::reshape) needs none.
 class PictureBox : private DrawingContext {
 public:
     PictureBox(std::string name, int width, int height, Pixel backColor,
