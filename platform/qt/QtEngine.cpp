@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/qt/DisplayCheck.h"
 #include "platform/qt/DisplayName.h"
+#include "platform/qt/FormStyle.h"
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/SessionCheck.h"
@@ -113,6 +114,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         throw Failure(notOnX11(QGuiApplication::platformName().toStdString()));
     connection_ = x11->connection();
+    QApplication::setStyle(new FormStyle); // the application owns its style
     // The accessibility bridge connects to the session bus as the first window shows, and
     // the toolkit waits there until it has; connected on a thread while the forms are built,
     // that connection is ready by then.
