@@ -38,6 +38,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void prepareCaption();
+
     QString caption_;
     std::function<bool()> buttonHeld_;
     QWidget* client_;
