@@ -103,7 +103,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     // The font configuration (every file under /etc/fonts and the caches) is read while the
     // toolkit starts, instead of when the menu bar first measures its captions.
-    std::future<void> fontsConfigured = std::async(std::launch::async, [] { (void)FcInit(); });
+    StartTask<void> fontsConfigured([] { (void)FcInit(); });
     {
         const StartWatch watch;
         app_ = std::make_unique<QApplication>(toolkitArgc_, toolkitArgv_.data());
@@ -115,7 +115,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     // The accessibility bridge connects to the session bus as the first window shows, and
     // the toolkit waits there until it has; connected on a thread while the forms are built,
     // that connection is ready by then.
-    sessionBus_ = std::async(std::launch::async, [] { (void)QDBusConnection::sessionBus(); });
+    sessionBus_ = StartTask<void>([] { (void)QDBusConnection::sessionBus(); });
     // 9 points at 96 dpi whatever the display's dpi, in a family that has the
     // Japanese captions, so no fallback font has to be looked for and loaded
     fontsConfigured.wait(); // before the toolkit's own first look
@@ -125,8 +125,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     // The connection the forms' maps and moves are heard on is opened while the forms are
     // built, and asked there what the desktop offers, which the forms' loads and first shows
     // need (atoms are the same on every connection to the server).
-    placementConnection_ = std::async(
-        std::launch::async,
+    placementConnection_ = StartTask<PlacementConnection>(
         [display = displayNameOf(x11->display()), root = root_, atoms = hintAtoms_] {
             PlacementConnection made;
             made.own.reset(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr));
@@ -188,11 +187,10 @@ std::unique_ptr<Form> QtEngine::createForm(const FormDesign& design) {
 // while the forms are built and shown; the first capture takes the finished reader.
 void QtEngine::startScreenReader() {
     auto* x11 = app_->nativeInterface<QNativeInterface::QX11Application>();
-    screenMade_ = std::async(std::launch::async,
-                             [connection = connection_, root = root_,
-                              display = displayNameOf(x11->display())] {
-                                 return std::make_unique<XcbScreen>(connection, root, display);
-                             });
+    screenMade_ = StartTask<std::unique_ptr<XcbScreen>>(
+        [connection = connection_, root = root_, display = displayNameOf(x11->display())] {
+            return std::make_unique<XcbScreen>(connection, root, display);
+        });
 }
 
 Screen& QtEngine::screen() {

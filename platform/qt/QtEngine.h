@@ -4,6 +4,7 @@
 #include "platform/EventGate.h"
 #include "platform/SleepingTimers.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/StartTask.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/X11Placement.h"
 
@@ -11,7 +12,6 @@
 
 #include <array>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,18 +93,18 @@ private:
     int toolkitArgc_ = 1;
     std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
-    std::future<void> sessionBus_;           // connecting on a thread, ready before the first show
+    StartTask<void> sessionBus_;             // connecting on a thread, ready before the first show
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
     HintAtoms hintAtoms_;
     std::unique_ptr<XcbScreen> screen_;
-    std::future<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
-    std::unique_ptr<Screen> waylandScreen_;              // in a Wayland session, chosen at start
+    StartTask<std::unique_ptr<XcbScreen>> screenMade_; // the reader being set up
+    std::unique_ptr<Screen> waylandScreen_;            // in a Wayland session, chosen at start
     struct PlacementConnection {
         XcbConnection own;
         std::optional<DesktopFacts> desktop;
     };
-    std::future<PlacementConnection> placementConnection_; // being opened on a thread
+    StartTask<PlacementConnection> placementConnection_; // being opened on a thread
     std::optional<DesktopFacts> desktopAtStart_;
     bool looping_ = false; // the start is over: the event loop runs
     std::unique_ptr<Placement> placement_;

@@ -375,8 +375,11 @@ void QtForm::load() {
     compositor_ = !frames_.paced() && framesItself() && desktop.compositor;
     sizeWatched_ =
         !frames_.paced() && !framesItself() && desktop.compositor && desktop.screenReadable;
-    if (!framesItself()) {
-        // answered before the form's show asks
+    // A centred form's place depends on its frame, so the manager is asked for it before the
+    // map (answered before the form's show asks). A form placed by its client area learns its
+    // frame as the manager frames it: openbox answers the question by taking in a stand-in of
+    // the window, as costly as the map itself, and the map waits behind it.
+    if (!framesItself() && design_.startUpPosition == StartUpPosition::CenterScreen) {
         requestFrameExtents(engine_.connection(), engine_.atoms(), engine_.root(), window);
         frameAsked_ = true;
     }
@@ -393,7 +396,8 @@ void QtForm::Show(int modal) {
     if (!design_.showInTaskbar && modal != 1 && engine_.mainWindowMinimised()) return;
     if (!shown_) {
         managed_.reset(); // asked again for each first show: a manager may have come or gone
-        learnFrame(kFrameBeforeMap); // before the map: the manager is busy framing after
+        // Before the map: the manager is busy framing after.
+        if (frameAsked_) learnFrame(kFrameBeforeMap);
         // The forms shown before this one are on the screen, and in place, first: the lens
         // before the main window. This form's preparation ran while their maps were in flight.
         engine_.placement().awaitAll();
@@ -436,7 +440,7 @@ void QtForm::Show(int modal) {
         dropTransientFor(engine_.connection(), std::uint32_t(window_->winId()));
     if (!shown_) {
         shown_ = true;
-        learnFrame(kFrameAfterMap); // for a manager that only tells once it frames the window
+        learnFrame(kFrameAfterMap); // as the manager tells it on framing the window
         settlePlace();
         deliverSizeOrState();
     }
@@ -589,8 +593,7 @@ void QtForm::closeRequested() {
 bool QtForm::undoWhatTheDesignForbids() {
     const Qt::WindowStates s = window_->windowState();
     const bool maximised = s & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    const bool minimised =
-        (s & Qt::WindowMinimized) && !design_.minButton && design_.showInTaskbar;
+    const bool minimised = (s & Qt::WindowMinimized) && !design_.minButton && design_.showInTaskbar;
     // While an undo is under way the window keeps the size it had until the manager has
     // carried it out: a resize asked for then goes out with the place the manager gave it for
     // the forbidden state (kwin's and i3's full screen at the screen's corner), and the manager,
