@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -27,17 +26,6 @@ ToolWindowFrame::ToolWindowFrame(QString caption, QSize client, std::function<bo
     font.setPixelSize(kCaptionFontPixels);
     font.setBold(true);
     setFont(font);
-    // The caption's face (bold, at a size nothing else uses) and its glyphs are made the first
-    // time it is drawn. Drawn once off the screen as the event loop starts, they are made while
-    // the program waits for the manager to place the main window, instead of in the lens's
-    // first paint, which the main window's first paint comes after.
-    QMetaObject::invokeMethod(this, [this] { prepareCaption(); }, Qt::QueuedConnection);
-}
-
-void ToolWindowFrame::prepareCaption() {
-    if (size().isEmpty()) return;
-    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
-    render(&scratch, QPoint(), QRegion(), RenderFlags()); // this frame alone, as it paints
 }
 
 QSize ToolWindowFrame::outerSize(QSize client) {

@@ -38,8 +38,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void prepareCaption();
-
     QString caption_;
     std::function<bool()> buttonHeld_;
     QWidget* client_;
