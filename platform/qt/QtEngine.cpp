@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/qt/DisplayCheck.h"
 #include "platform/qt/DisplayName.h"
+#include "platform/qt/FormStyle.h"
 #include "platform/qt/QtForm.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/SessionCheck.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -112,6 +114,7 @@ QtEngine::QtEngine(int& argc, char** argv)
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         throw Failure(notOnX11(QGuiApplication::platformName().toStdString()));
     connection_ = x11->connection();
+    QApplication::setStyle(new FormStyle); // the application owns its style
     // The accessibility bridge connects to the session bus as the first window shows, and
     // the toolkit waits there until it has; connected on a thread while the forms are built,
     // that connection is ready by then.
@@ -120,6 +123,10 @@ QtEngine::QtEngine(int& argc, char** argv)
     // Japanese captions, so no fallback font has to be looked for and loaded
     fontsConfigured.wait(); // before the toolkit's own first look
     QApplication::setFont(fontOf({"IPAPGothic", 9, false}));
+    // The toolkit's list of every installed face and the scripts each covers is made on a thread
+    // while the forms are built, instead of at the menu bar's first measuring (the list is shared
+    // by every thread and guarded by the toolkit).
+    fontsListed_ = StartTask<void>([] { (void)QFontDatabase::families(); });
     root_ = rootWindow(connection_, x11->display());
     hintAtoms_ = internHintAtoms(connection_, root_);
     // The connection the forms' maps and moves are heard on is opened while the forms are

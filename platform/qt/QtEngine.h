@@ -93,6 +93,7 @@ private:
     int toolkitArgc_ = 1;
     std::array<char*, 2> toolkitArgv_{};
     std::unique_ptr<QApplication> app_;
+    StartTask<void> fontsListed_;            // the toolkit's font list, made on a thread
     StartTask<void> sessionBus_;             // connecting on a thread, ready before the first show
     xcb_connection_t* connection_ = nullptr; // Qt's own, owned by Qt
     std::uint32_t root_ = 0;                 // the root window of the display's screen
