@@ -1,6 +1,5 @@
 #include "platform/qt/XcbRender.h"
 
-#include "platform/Failure.h"
 #include "platform/qt/XcbPtr.h"
 
 #include <xcb/render.h>
