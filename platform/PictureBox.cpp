@@ -4,6 +4,8 @@
 #include "platform/Stretch.h"
 #include "platform/Units.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -19,13 +21,13 @@ int sizeFrom(double pixels, const std::string& what) {
 PictureBox::PictureBox(std::string name, int width, int height, Pixel backColor,
                        ImageAllocator allocate)
     : name_(std::move(name)), backColor_(backColor), allocate_(std::move(allocate)),
-      image_(made(width, height)), view_(image_->view()) {}
+      image_(made(width, height)), view_(image_->view()) {
+    fillRect(view_, {0, 0, view_.width, view_.height}, backColor_);
+}
 
 std::unique_ptr<ImageStorage> PictureBox::made(int width, int height) const {
     checkImageSize(width, height);
-    std::unique_ptr<ImageStorage> image = allocate_(width, height);
-    fillRect(image->view(), {0, 0, width, height}, backColor_);
-    return image;
+    return allocate_(width, height);
 }
 
 int PictureBox::Width() const {
@@ -48,13 +50,23 @@ void PictureBox::setHeight(double pixels) {
     resizeTo(view_.width, sizeFrom(pixels, name_ + ".Height"));
 }
 
+// A size the image's memory still holds is laid out in it: no fresh pages to fault in
+// and none to give back, which a handler setting height then width would pay twice.
 void PictureBox::resizeTo(int width, int height) {
     if (width == view_.width && height == view_.height) return;
-    std::unique_ptr<ImageStorage> next = made(width, height);
-    const PixelView nextView = next->view();
-    copyOverlap(view_, nextView);
-    image_ = std::move(next);
-    view_ = nextView;
+    const PixelView before = view_;
+    checkImageSize(width, height);
+    if (image_->reshape(width, height)) {
+        view_ = image_->view();
+        copyOverlap(before, view_);
+    } else {
+        std::unique_ptr<ImageStorage> next = made(width, height);
+        const PixelView nextView = next->view();
+        copyOverlap(before, nextView);
+        image_ = std::move(next);
+        view_ = nextView;
+    }
+    fillOutside(view_, std::min(before.width, width), std::min(before.height, height), backColor_);
     resized();
 }
 

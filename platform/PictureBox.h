@@ -21,7 +21,8 @@ public:
 // A picture area with a persistent image (AutoRedraw on) and no border, so its
 // outer size, inner size and image size are one. The image logic is the same on
 // every backend; a backend hears of changes through the protected hooks and may
-// give the image's storage through `allocate`, called at every (re)allocation.
+// give the image's storage through `allocate`, called at every (re)allocation: a
+// new size the storage can take in its own memory (ImageStorage::reshape) needs none.
 class PictureBox : private DrawingContext {
 public:
     PictureBox(std::string name, int width, int height, Pixel backColor,
@@ -61,7 +62,7 @@ private:
     ImageStorage& storage() override { return *image_; }
     void drawn(Rect area) override { changed(area); }
     void resizeTo(int width, int height);
-    // A new image of the back colour; the old one stays whole when it cannot be had.
+    // A new image, its pixels as they come; the old one stays whole when it cannot be had.
     [[nodiscard]] std::unique_ptr<ImageStorage> made(int width, int height) const;
 
     std::string name_;

@@ -48,11 +48,21 @@ std::vector<Pixel> storageFor(int width, int height, Pixel fill) {
 
 class PlainImage final : public ImageStorage {
 public:
-    PlainImage(int width, int height) : bitmap_(width, height, 0) {}
-    PixelView view() override { return bitmap_.view(); }
+    PlainImage(int width, int height)
+        : width_(width), height_(height), pixels_(storageFor(width, height, 0)) {}
+    PixelView view() override { return {pixels_.data(), width_, height_, width_}; }
+    bool reshape(int width, int height) override {
+        const std::size_t pixels = std::size_t(width) * std::size_t(height);
+        if (!worthKeeping(pixels * sizeof(Pixel), pixels_.size() * sizeof(Pixel))) return false;
+        width_ = width;
+        height_ = height;
+        return true;
+    }
 
 private:
-    Bitmap bitmap_;
+    int width_;
+    int height_;
+    std::vector<Pixel> pixels_;
 };
 
 } // namespace
@@ -78,8 +88,21 @@ void copyOverlap(ConstPixelView source, PixelView target) {
     const int w = std::min(source.width, target.width);
     const int h =
         w > 0 ? std::min(source.height, target.height) : 0; // an empty image has no storage
-    for (int y = 0; y < h; ++y)
-        std::memcpy(target.row(y), source.row(y), std::size_t(w) * sizeof(Pixel));
+    const std::size_t bytes = std::size_t(w) * sizeof(Pixel);
+    // Where the two share memory, a row written never covers a source row still to be
+    // read: rows that get shorter are taken from the top, rows that get longer from the bottom.
+    if (target.stride <= source.stride) {
+        for (int y = 0; y < h; ++y)
+            std::memmove(target.row(y), source.row(y), bytes);
+    } else {
+        for (int y = h - 1; y >= 0; --y)
+            std::memmove(target.row(y), source.row(y), bytes);
+    }
+}
+
+void fillOutside(PixelView target, int width, int height, Pixel colour) {
+    fillRect(target, {width, 0, target.width - width, height}, colour);
+    fillRect(target, {0, height, target.width, target.height - height}, colour);
 }
 
 void fillRect(PixelView target, Rect area, Pixel colour) {

@@ -78,8 +78,11 @@ private:
 void fillRect(PixelView target, Rect area, Pixel colour);
 // Sets the alpha byte of every pixel, which a screen read leaves as it comes.
 void makeOpaque(PixelView target);
-// Copies the top-left part the two images have in common.
+// Copies the top-left part the two images have in common. The two may share memory
+// where they start at the same pixel (an image laid out anew in place).
 void copyOverlap(ConstPixelView source, PixelView target);
+// Fills what lies outside the top-left width x height part.
+void fillOutside(PixelView target, int width, int height, Pixel colour);
 
 // Refuses, with a Failure, a size no image can hold: negative, or more bytes than a row
 // offset reaches.

@@ -27,9 +27,14 @@ SharedMemory::SharedMemory(const char* name, std::size_t bytes) : bytes_(bytes) 
 }
 
 SharedMemory::~SharedMemory() {
+    if (!address_) return; // moved from
     munmap(address_, bytes_);
     close(fd_);
 }
+
+SharedMemory::SharedMemory(SharedMemory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), address_(std::exchange(other.address_, nullptr)),
+      bytes_(std::exchange(other.bytes_, 0)) {}
 
 ShmAttachment::ShmAttachment(xcb_connection_t* connection, const SharedMemory& memory,
                              Answer answer)
@@ -83,13 +88,27 @@ bool takesSharedMemory(xcb_connection_t* connection) {
            address.ss_family == AF_UNIX;
 }
 
+namespace {
+
+std::size_t bytesOf(int width, int height) {
+    return std::size_t(width) * std::size_t(height) * sizeof(Pixel);
+}
+
+} // namespace
+
 ShmImage::ShmImage(int width, int height)
-    : memory_(std::make_shared<const SharedMemory>(
-          "quorvel-picture", std::size_t(width) * std::size_t(height) * sizeof(Pixel))),
+    : memory_(std::make_shared<SharedMemory>("quorvel-picture", bytesOf(width, height))),
       view_{reinterpret_cast<Pixel*>(memory_->bytes()), width, height, width} {}
 
+bool ShmImage::reshape(int width, int height) {
+    if (!worthKeeping(bytesOf(width, height), memory_->size())) return false;
+    memory_ = std::make_shared<SharedMemory>(std::move(*memory_));
+    view_ = {view_.bits, width, height, width};
+    return true;
+}
+
 std::unique_ptr<ImageStorage> sharedImage(int width, int height) {
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(Pixel);
+    const std::size_t bytes = bytesOf(width, height);
     if (width > 0 && height > 0 && bytes <= kMostSharedImageBytes) {
         try {
             return std::make_unique<ShmImage>(width, height);

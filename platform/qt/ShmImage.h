@@ -18,8 +18,10 @@ public:
     // `name` only labels the mapping (/proc/<pid>/maps shows "/memfd:<name>").
     SharedMemory(const char* name, std::size_t bytes); // throws Failure
     ~SharedMemory();
+    SharedMemory(SharedMemory&& other) noexcept;
     SharedMemory(const SharedMemory&) = delete;
     SharedMemory& operator=(const SharedMemory&) = delete;
+    SharedMemory& operator=(SharedMemory&&) = delete;
 
     [[nodiscard]] std::uint8_t* bytes() const { return static_cast<std::uint8_t*>(address_); }
     [[nodiscard]] std::size_t size() const { return bytes_; }
@@ -66,12 +68,15 @@ class ShmImage final : public ImageStorage {
 public:
     ShmImage(int width, int height); // throws Failure
     [[nodiscard]] PixelView view() override { return view_; }
+    // A new shape in the same memory comes under a new memory(): a reader that attached
+    // the old shape (and made its drawing target of that size) takes it as gone.
+    [[nodiscard]] bool reshape(int width, int height) override;
     [[nodiscard]] PixelView pixels() const { return view_; }
     // Shared, so a reader that attached it can tell when the image is gone.
-    [[nodiscard]] const std::shared_ptr<const SharedMemory>& memory() const { return memory_; }
+    [[nodiscard]] std::shared_ptr<const SharedMemory> memory() const { return memory_; }
 
 private:
-    std::shared_ptr<const SharedMemory> memory_;
+    std::shared_ptr<SharedMemory> memory_;
     PixelView view_;
 };
 

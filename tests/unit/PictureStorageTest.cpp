@@ -1,6 +1,7 @@
 #include "platform/Failure.h"
 #include "platform/ImageStorage.h"
 #include "platform/PictureBox.h"
+#include "tests/unit/ResizeSequences.h"
 
 #include <gtest/gtest.h>
 
@@ -76,5 +77,18 @@ TEST(PictureStorage, ASizeTheBackendRefusesLeavesTheImageWhole) {
     EXPECT_EQ(backend.last, before);
     EXPECT_EQ(before->at(2, 3), kInk);
 }
+
+class PlainResize : public ::testing::TestWithParam<resize_sequences::Case> {};
+
+// The image in plain memory, as the simulated desktop and the backends without storage of
+// their own keep it.
+TEST_P(PlainResize, ReadsBackTheSizeKeepsTheOverlapAndDrawsInTheNewImage) {
+    namespace rs = resize_sequences;
+    platform::PictureBox box("Picture1", rs::kStartWidth, rs::kStartHeight, rs::kBack);
+    rs::checkSequence(box, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, PlainResize, ::testing::ValuesIn(resize_sequences::cases()),
+                         resize_sequences::caseName);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/qt/ShmImage.h"
 #include "platform/Failure.h"
 #include "platform/PictureBox.h"
+#include "tests/unit/ResizeSequences.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -89,5 +91,55 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SharedImageSize,
                                            SizeCase{"Empty", 0, 40, false},
                                            SizeCase{"PastTheBound", 8192, 8193, false}),
                          sizeName);
+
+class SharedResize : public ::testing::TestWithParam<resize_sequences::Case> {};
+
+TEST_P(SharedResize, ReadsBackTheSizeKeepsTheOverlapAndDrawsInTheNewImage) {
+    namespace rs = resize_sequences;
+    platform::PictureBox box("Picture1", rs::kStartWidth, rs::kStartHeight, rs::kBack,
+                             platform::qt::sharedImage);
+    rs::checkSequence(box, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, SharedResize, ::testing::ValuesIn(resize_sequences::cases()),
+                         resize_sequences::caseName);
+
+ShmImage& sharedOf(platform::PictureBox& box) {
+    auto* image = dynamic_cast<ShmImage*>(&box.hDC().storage());
+    if (!image) throw platform::Failure("the picture area's image is not in shared memory");
+    return *image;
+}
+
+// A smaller size is laid out in the memory the image has, which the server's mapping
+// shows in the new rows; a reader that attached the old shape finds it gone, so it does
+// not read into the new one through a target of the old size.
+TEST(ShmImage, ASmallerSizeStaysInTheSameMemoryUnderANewName) {
+    platform::PictureBox box("Picture1", 7, 5, kBack, platform::qt::sharedImage);
+    const Pixel* before = sharedOf(box).pixels().bits;
+    const std::weak_ptr<const platform::qt::SharedMemory> attached = sharedOf(box).memory();
+    const platform::Bitmap dot(1, 1, 0xFF102030u);
+    box.PaintPicture(dot.view(), 3, 2, 1, 1);
+
+    box.setWidth(6);
+    EXPECT_EQ(sharedOf(box).pixels().bits, before);
+    EXPECT_TRUE(attached.expired());
+    box.setHeight(4);
+    EXPECT_EQ(sharedOf(box).pixels().bits, before);
+    const SecondMapping server(sharedOf(box));
+    EXPECT_EQ(server.pixels()[2 * 6 + 3], 0xFF102030u);
+    EXPECT_EQ(server.pixels()[2 * 6 + 5], kBack);
+}
+
+// A size beyond the memory, or far below it, gets memory of its own size.
+TEST(ShmImage, ASizeTheMemoryDoesNotSuitGetsNewMemory) {
+    for (const auto& [width, height] : {std::pair{8, 5}, std::pair{3, 2}}) {
+        platform::PictureBox box("Picture1", 7, 5, kBack, platform::qt::sharedImage);
+        const std::size_t before = sharedOf(box).memory()->size();
+        box.setWidth(width);
+        box.setHeight(height);
+        EXPECT_EQ(sharedOf(box).memory()->size(), std::size_t(width * height) * sizeof(Pixel))
+            << width << " x " << height << " from " << before << " bytes";
+    }
+}
 
 } // namespace
