@@ -4,6 +4,7 @@
 #include "platform/Named.h"
 #include "platform/RectDifference.h"
 #include "platform/Units.h"
+#include "platform/qt/FirstPaint.h"
 #include "platform/qt/QtEngine.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/ToolWindowFrame.h"
@@ -300,9 +301,23 @@ void QtForm::learnFrame(std::chrono::milliseconds bound) {
             forms.push_back(other);
             windows.push_back(std::uint32_t(other->window_->winId()));
         }
+    for (QtForm* form : engine_.forms()) // while the manager is busy (see prepareFirstPaint)
+        form->prepareFirstPaint();
     const auto reported = engine_.placement().awaitFrameExtents(engine_.atoms(), windows, bound);
     for (std::size_t i = 0; i < forms.size(); ++i)
         if (reported[i]) forms[i]->frameLearned(*reported[i]);
+}
+
+// The first time the program waits for the manager while a window is on the screen, the
+// window's text is drawn off the screen once, so its first paint (at the start the lens's and
+// the main window's, which the view's first picture waits behind) finds its faces and glyphs
+// made (see drawOffScreen).
+void QtForm::prepareFirstPaint() {
+    if (firstPaintPrepared_ || !window_ || !window_->isVisible()) return;
+    firstPaintPrepared_ = true;
+    // what the first paint draws text with: the menu bar's captions, a frame's own caption
+    if (QWidget* bar = window_->menuWidget()) drawOffScreen(*bar);
+    if (framesItself()) drawOffScreen(*window_->centralWidget());
 }
 
 bool QtForm::managed() {

@@ -108,6 +108,7 @@ private:
     void load();
     void runModal();
     void learnFrame(std::chrono::milliseconds bound);
+    void prepareFirstPaint();
     [[nodiscard]] bool managed(); // whether a window manager runs, asked once per first show
     void frameLearned(const FrameExtents& frame);
     void centreOnScreen();
@@ -163,6 +164,7 @@ private:
     bool loaded_ = false;
     bool furnished_ = false; // the menu bar made and the window put at its place
     bool shown_ = false;
+    bool firstPaintPrepared_ = false;
     bool settleQueued_ = false; // a look at the size and state is due once the events are in
     bool undoing_ = false;      // the manager is asked to undo what the design forbids
     QSize lastSize_;

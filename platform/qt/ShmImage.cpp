@@ -36,16 +36,23 @@ SharedMemory::SharedMemory(SharedMemory&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), address_(std::exchange(other.address_, nullptr)),
       bytes_(std::exchange(other.bytes_, 0)) {}
 
-ShmAttachment::ShmAttachment(xcb_connection_t* connection, const SharedMemory& memory)
+ShmAttachment::ShmAttachment(xcb_connection_t* connection, const SharedMemory& memory,
+                             Answer answer)
     : connection_(connection) {
     // xcb closes the descriptor it sends; the memory keeps its own
     const int sent = fcntl(memory.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (sent < 0) throw Failure("cannot hand the shared memory to the X server");
     const std::uint32_t seg = xcb_generate_id(connection);
-    XcbPtr<xcb_generic_error_t> error(
-        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, seg, sent, 0)));
+    if (answer == Answer::AmongEvents) {
+        sequence_ = xcb_shm_attach_fd(connection, seg, sent, 0).sequence;
+        seg_ = seg;
+        return;
+    }
+    const xcb_void_cookie_t attach = xcb_shm_attach_fd_checked(connection, seg, sent, 0);
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(connection, attach));
     if (error) throw Failure("the X server cannot attach shared memory");
     seg_ = seg;
+    sequence_ = attach.sequence;
 }
 
 ShmAttachment::~ShmAttachment() {
@@ -53,13 +60,15 @@ ShmAttachment::~ShmAttachment() {
 }
 
 ShmAttachment::ShmAttachment(ShmAttachment&& other) noexcept
-    : connection_(other.connection_), seg_(std::exchange(other.seg_, 0)) {}
+    : connection_(other.connection_), seg_(std::exchange(other.seg_, 0)),
+      sequence_(std::exchange(other.sequence_, 0)) {}
 
 ShmAttachment& ShmAttachment::operator=(ShmAttachment&& other) noexcept {
     if (this != &other) {
         if (seg_) xcb_shm_detach(connection_, seg_);
         connection_ = other.connection_;
         seg_ = std::exchange(other.seg_, 0);
+        sequence_ = std::exchange(other.sequence_, 0);
     }
     return *this;
 }

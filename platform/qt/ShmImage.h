@@ -37,18 +37,25 @@ private:
 // when this is destroyed or when the connection ends.
 class ShmAttachment {
 public:
+    // How a refusal is told. Awaited: the constructor waits for the server and throws
+    // Failure. AmongEvents, on a connection whose events nobody else reads: it returns at
+    // once, and a refusal comes back among those events as an error naming sequence().
+    enum class Answer { Awaited, AmongEvents };
     ShmAttachment() = default;
-    ShmAttachment(xcb_connection_t* connection, const SharedMemory& memory); // throws Failure
+    ShmAttachment(xcb_connection_t* connection, const SharedMemory& memory,
+                  Answer answer = Answer::Awaited);
     ~ShmAttachment();
     ShmAttachment(ShmAttachment&& other) noexcept;
     ShmAttachment& operator=(ShmAttachment&& other) noexcept;
 
     [[nodiscard]] std::uint32_t seg() const { return seg_; }
+    [[nodiscard]] unsigned int sequence() const { return sequence_; }
     explicit operator bool() const { return seg_ != 0; }
 
 private:
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t seg_ = 0;
+    unsigned int sequence_ = 0; // of the attach request
 };
 
 // Whether the server takes memory through the socket: MIT-SHM 1.2 or later, on a

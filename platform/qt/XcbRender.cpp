@@ -1,6 +1,5 @@
 #include "platform/qt/XcbRender.h"
 
-#include "platform/Failure.h"
 #include "platform/qt/XcbPtr.h"
 
 #include <xcb/render.h>
@@ -53,7 +52,7 @@ RenderCopy::Target::~Target() {
 
 RenderCopy::Target::Target(Target&& other) noexcept
     : connection_(other.connection_), pixmap_(std::exchange(other.pixmap_, 0)),
-      picture_(std::exchange(other.picture_, 0)) {}
+      picture_(std::exchange(other.picture_, 0)), requests_(std::exchange(other.requests_, {})) {}
 
 RenderCopy::Target& RenderCopy::Target::operator=(Target&& other) noexcept {
     if (this != &other) {
@@ -61,6 +60,7 @@ RenderCopy::Target& RenderCopy::Target::operator=(Target&& other) noexcept {
         connection_ = other.connection_;
         pixmap_ = std::exchange(other.pixmap_, 0);
         picture_ = std::exchange(other.picture_, 0);
+        requests_ = std::exchange(other.requests_, {});
     }
     return *this;
 }
@@ -94,21 +94,16 @@ RenderCopy::~RenderCopy() {
     xcb_render_free_picture(connection_, rootPicture_);
 }
 
-RenderCopy::Target RenderCopy::targetFor(std::uint32_t seg, int width, int height) const {
+RenderCopy::Target RenderCopy::requestTarget(std::uint32_t seg, int width, int height) const {
     const std::uint32_t pixmap = xcb_generate_id(connection_);
-    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
-        connection_, xcb_shm_create_pixmap_checked(connection_, pixmap, root_, std::uint16_t(width),
-                                                   std::uint16_t(height), kArgbDepth, seg, 0)));
-    if (error) throw Failure("the X server cannot make a pixmap of the picture");
+    const unsigned int made =
+        xcb_shm_create_pixmap(connection_, pixmap, root_, std::uint16_t(width),
+                              std::uint16_t(height), kArgbDepth, seg, 0)
+            .sequence;
     const std::uint32_t picture = xcb_generate_id(connection_);
-    error.reset(xcb_request_check(
-        connection_,
-        xcb_render_create_picture_checked(connection_, picture, pixmap, argb_, 0, nullptr)));
-    if (error) {
-        xcb_free_pixmap(connection_, pixmap);
-        throw Failure("the X server cannot draw into the picture");
-    }
-    return {connection_, pixmap, picture};
+    const unsigned int drawn =
+        xcb_render_create_picture(connection_, picture, pixmap, argb_, 0, nullptr).sequence;
+    return {connection_, pixmap, picture, {made, drawn}};
 }
 
 // Unchecked, with a round trip after it: a refusal is queued as an event before the

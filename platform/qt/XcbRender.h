@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 struct xcb_connection_t;
 
@@ -21,19 +22,26 @@ public:
     class Target {
     public:
         Target() = default;
-        Target(xcb_connection_t* connection, std::uint32_t pixmap, std::uint32_t picture)
-            : connection_(connection), pixmap_(pixmap), picture_(picture) {}
+        // `requests` are the sequence numbers of the requests that made it.
+        Target(xcb_connection_t* connection, std::uint32_t pixmap, std::uint32_t picture,
+               std::pair<unsigned int, unsigned int> requests = {})
+            : connection_(connection), pixmap_(pixmap), picture_(picture), requests_(requests) {}
         ~Target();
         Target(Target&& other) noexcept;
         Target& operator=(Target&& other) noexcept;
         explicit operator bool() const { return picture_ != 0; }
         [[nodiscard]] std::uint32_t picture() const { return picture_; }
+        // Whether the request whose sequence number is `sequence` was one that made it.
+        [[nodiscard]] bool madeBy(unsigned int sequence) const {
+            return sequence != 0 && (sequence == requests_.first || sequence == requests_.second);
+        }
 
     private:
         void free() noexcept;
         xcb_connection_t* connection_ = nullptr;
         std::uint32_t pixmap_ = 0;
         std::uint32_t picture_ = 0;
+        std::pair<unsigned int, unsigned int> requests_;
     };
 
     // None when the server lacks any of what it takes. The connection must be one whose
@@ -48,9 +56,10 @@ public:
     RenderCopy(const RenderCopy&) = delete;
     RenderCopy& operator=(const RenderCopy&) = delete;
 
-    // A packed width x height image in the shared memory attached as `seg`; throws
-    // Failure when the server refuses it.
-    [[nodiscard]] Target targetFor(std::uint32_t seg, int width, int height) const;
+    // A packed width x height image in the shared memory attached as `seg`, asked for without
+    // waiting for the server: a refusal comes back among the connection's events as an error
+    // naming one of the requests the target was madeBy().
+    [[nodiscard]] Target requestTarget(std::uint32_t seg, int width, int height) const;
     // Copies the screen's `area` to (to.x, to.y) in the target's image and waits until
     // the server has done it. Returns the copy's sequence number, which an error queued
     // among the connection's events names if the server refused it; 0 when the

@@ -118,9 +118,11 @@ bool XcbScreen::takeQueuedEvents(unsigned int copy) {
     bool stands = true;
     while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_)}) {
         const int type = event->response_type & 0x7F;
-        if (type == 0 && copy &&
-            reinterpret_cast<const xcb_generic_error_t*>(event.get())->full_sequence == copy)
-            stands = false;
+        if (type == 0) {
+            const unsigned int refused =
+                reinterpret_cast<const xcb_generic_error_t*>(event.get())->full_sequence;
+            if ((copy && refused == copy) || refusedPictureSetup(refused)) stands = false;
+        }
         if (type != XCB_CONFIGURE_NOTIFY) continue;
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
         const Rect size{0, 0, configure->width, configure->height};
@@ -171,28 +173,45 @@ const ShmAttachment* XcbScreen::attachedScratch(std::size_t bytes) {
 }
 
 // The server holds one picture image at a time: the one read into last. An image
-// replaced by a resize is let go of at the next read.
+// replaced by a resize is let go of at the next read. On a connection of our own the
+// memory and its target are asked for without waiting: the read after them waits for the
+// server once for all, and a refusal comes back among the events it takes in.
 const ShmAttachment* XcbScreen::attachedImage(const ShmImage& image) {
     if (image_.lock() == image.memory()) return &imageAttached_;
-    imageTarget_ = {};
-    imageAttached_ = {};
-    image_.reset();
+    forgetImage();
+    const auto answer = own_ ? ShmAttachment::Answer::AmongEvents : ShmAttachment::Answer::Awaited;
     try {
-        imageAttached_ = ShmAttachment(connection_, *image.memory());
+        imageAttached_ = ShmAttachment(connection_, *image.memory(), answer);
         image_ = image.memory();
     } catch (const Failure&) {
         shmUsable_ = false;
         return nullptr;
     }
     if (render_) {
-        try {
-            const PixelView pixels = image.pixels();
-            imageTarget_ = render_->targetFor(imageAttached_.seg(), pixels.width, pixels.height);
-        } catch (const Failure&) {
-            render_.reset(); // a server that cannot draw into a picture's memory never will
-        }
+        const PixelView pixels = image.pixels();
+        imageTarget_ = render_->requestTarget(imageAttached_.seg(), pixels.width, pixels.height);
     }
     return &imageAttached_;
+}
+
+void XcbScreen::forgetImage() {
+    imageTarget_ = {};
+    imageAttached_ = {};
+    image_.reset();
+}
+
+// Whether `request` was the picture's attachment or its target, refused: the read that
+// used them is done again without them.
+bool XcbScreen::refusedPictureSetup(unsigned int request) {
+    if (imageAttached_ && request == imageAttached_.sequence()) {
+        forgetImage();
+        shmUsable_ = false;
+        return true;
+    }
+    if (!imageTarget_.madeBy(request)) return false;
+    imageTarget_ = {};
+    render_.reset(); // a server that cannot draw into a picture's memory never will
+    return true;
 }
 
 // On a connection of our own a refused read's error is queued as an event and dropped

@@ -70,6 +70,8 @@ private:
     const PixelConverter& converter();
     const ShmAttachment* attachedScratch(std::size_t bytes);
     const ShmAttachment* attachedImage(const ShmImage& image);
+    void forgetImage();
+    bool refusedPictureSetup(unsigned int request);
     bool takeQueuedEvents(unsigned int copy);
 
     XcbConnection own_; // before the segment, which detaches through it
