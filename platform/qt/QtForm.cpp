@@ -539,7 +539,8 @@ void QtForm::insistOnPlace(QRect place, int tries, std::function<bool()> wanted)
     if (tries == 0) return;
     QTimer::singleShot(kHeldPlaceRetry, window_.get(), [this, place, tries, wanted] {
         if (!wanted() || !window_->isVisible()) return;
-        const auto at = rootOrigin(engine_.connection(), std::uint32_t(window_->winId()));
+        const auto at =
+            rootOrigin(engine_.connection(), engine_.root(), std::uint32_t(window_->winId()));
         if (!at || *at == RootPoint{place.x(), place.y()}) return;
         window_->setGeometry(QRect(QPoint(at->x, at->y), place.size())); // where it is
         window_->setGeometry(place);

@@ -3,9 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <utility>
 #include <poll.h>
 #include <thread>
+#include <utility>
 
 namespace platform::qt {
 
@@ -14,6 +14,14 @@ namespace {
 // How long a manager may take to take in a mapped window before it is asked again; on a
 // loaded machine they answer within a few tens of milliseconds.
 constexpr std::chrono::milliseconds kMapAnswer{200};
+
+// The answer to a request for a window's top-left pixel on the root.
+std::optional<RootPoint> originFrom(xcb_connection_t* c, xcb_translate_coordinates_cookie_t asked) {
+    XcbPtr<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, asked, nullptr));
+    if (!origin) return std::nullopt;
+    return RootPoint{origin->dst_x, origin->dst_y};
+}
 
 // Whether a window is on the screen and where its top-left pixel is on the root, asked in one
 // round trip.
@@ -26,11 +34,9 @@ Seen look(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
     const auto originAsked = xcb_translate_coordinates(c, w, root, 0, 0);
     XcbPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, attributesAsked, nullptr));
-    XcbPtr<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(c, originAsked, nullptr));
     Seen seen;
     seen.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    if (origin) seen.origin = RootPoint{origin->dst_x, origin->dst_y};
+    seen.origin = originFrom(c, originAsked);
     return seen;
 }
 
@@ -56,14 +62,9 @@ void listen(xcb_connection_t* c, xcb_window_t w, bool on) {
 
 } // namespace
 
-std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window) {
-    XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    if (!geometry) return std::nullopt;
-    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
-    if (!origin) return std::nullopt;
-    return RootPoint{origin->dst_x, origin->dst_y};
+std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t root,
+                                    std::uint32_t window) {
+    return originFrom(connection, xcb_translate_coordinates(connection, window, root, 0, 0));
 }
 
 namespace {
@@ -71,8 +72,7 @@ namespace {
 // The manager's window that holds `w`, a child of the root; `w` itself where nothing holds it.
 std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t w) {
     for (;;) {
-        XcbPtr<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
         if (!tree) return std::nullopt;
         if (tree->parent == tree->root || tree->parent == XCB_NONE) return w;
         w = tree->parent;
@@ -98,11 +98,11 @@ std::optional<std::pair<RootRect, RootRect>> rootRects(xcb_connection_t* c, xcb_
     XcbPtr<xcb_translate_coordinates_reply_t> oa(xcb_translate_coordinates_reply(c, aAt, nullptr));
     XcbPtr<xcb_translate_coordinates_reply_t> ob(xcb_translate_coordinates_reply(c, bAt, nullptr));
     if (!oa || !ob) return std::nullopt;
-    const auto rect = [](const xcb_get_geometry_reply_t& g, const xcb_translate_coordinates_reply_t& o) {
+    const auto rect = [](const xcb_get_geometry_reply_t& g,
+                         const xcb_translate_coordinates_reply_t& o) {
         const int border = g.border_width;
-        return RootRect{{o.dst_x - border, o.dst_y - border},
-                        g.width + 2 * border,
-                        g.height + 2 * border};
+        return RootRect{
+            {o.dst_x - border, o.dst_y - border}, g.width + 2 * border, g.height + 2 * border};
     };
     return std::pair{rect(*ga, *oa), rect(*gb, *ob)};
 }

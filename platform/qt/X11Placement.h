@@ -19,7 +19,9 @@ struct RootPoint {
     int y = 0;
     friend bool operator==(const RootPoint&, const RootPoint&) = default;
 };
-std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t window);
+// `root` is the root of the window's screen.
+std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t root,
+                                    std::uint32_t window);
 
 // The frame a manager has put around a window that draws its own, read from the window it
 // holds it in: fvwm frames every window whatever its hints ask, unless its user tells it to
