@@ -60,7 +60,7 @@ void PictureBox::resizeTo(int width, int height) {
         view_ = image_->view();
         copyOverlap(before, view_);
     } else {
-        std::unique_ptr<ImageStorage> next = made(width, height);
+        std::unique_ptr<ImageStorage> next = allocate_(width, height); // the size checked above
         const PixelView nextView = next->view();
         copyOverlap(before, nextView);
         image_ = std::move(next);
