@@ -68,16 +68,40 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
     const auto kind = event->response_type & 0x7F;
     if (kind == XCB_PROPERTY_NOTIFY) {
         const auto* property = static_cast<xcb_property_notify_event_t*>(message);
-        if (property->atom == frameExtents_)
+        if (property->atom == atoms_.frameExtents)
             toForm(property->window, [](QtForm& form) { form.frameExtentsChanged(); });
+        else if (property->state == XCB_PROPERTY_NEW_VALUE &&
+                 stateAlreadyRead(property->window, property->atom, property->sequence))
+            return true;
     } else if (kind == XCB_DESTROY_NOTIFY) {
         const auto* destroyed = static_cast<xcb_destroy_notify_event_t*>(message);
+        stateReports_.forget(destroyed->window);
         toForm(destroyed->window, [](QtForm& form) { form.nativeWindowDestroyed(); });
     } else if (kind == XCB_CLIENT_MESSAGE) {
         const auto m = *static_cast<xcb_client_message_event_t*>(message);
         toForm(m.window, [m](QtForm& form) { form.clientMessage(m); });
     }
     return false;
+}
+
+bool XEventWatcher::stateAlreadyRead(std::uint32_t window, std::uint32_t atom,
+                                     std::uint16_t sequence) {
+    const std::optional<StateProperty> property =
+        atom == atoms_.wmState       ? std::optional(StateProperty::NetWmState)
+        : atom == atoms_.icccmState ? std::optional(StateProperty::IcccmState)
+                                    : std::nullopt;
+    if (!property || !isForm(window)) return false;
+    if (stateReports_.alreadyRead(window, *property, sequence)) return true;
+    // The toolkit sends its read once this event goes on: after this request, which costs the
+    // server nothing and the program no round trip.
+    stateReports_.readAfter(window, *property, xcb_no_operation(connection_).sequence);
+    return false;
+}
+
+bool XEventWatcher::isForm(std::uint32_t window) const {
+    return std::any_of(forms_.begin(), forms_.end(), [window](QtForm* form) {
+        return form->hasWindow() && form->window().internalWinId() == window;
+    });
 }
 
 // Queued, so Qt has taken in the event itself before the form looks.
@@ -143,7 +167,7 @@ QtEngine::QtEngine(int& argc, char** argv)
             return made;
         });
     eventWatcher_ =
-        std::make_unique<XEventWatcher>(hintAtoms_.frameExtents, forms_, gate_.activity);
+        std::make_unique<XEventWatcher>(connection_, hintAtoms_, forms_, gate_.activity);
     app_->installNativeEventFilter(eventWatcher_.get());
 }
 

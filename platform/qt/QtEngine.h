@@ -5,6 +5,7 @@
 #include "platform/SleepingTimers.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/StartTask.h"
+#include "platform/qt/StateReports.h"
 #include "platform/qt/X11Hints.h"
 #include "platform/qt/X11Placement.h"
 
@@ -30,19 +31,27 @@ class XcbScreen;
 // Sees every X event that reaches the program: each counts as activity; the window
 // manager reporting a frame changes a form's outer rectangle without any change of
 // its client area; another client destroying a form's window takes the form away; a client
-// message to a form's window (the compositor's reports of drawn frames) goes to the form.
+// message to a form's window (the compositor's reports of drawn frames) goes to the form; a
+// report of a form's state that the toolkit has already read goes no further.
 class XEventWatcher final : public QAbstractNativeEventFilter {
 public:
-    XEventWatcher(std::uint32_t frameExtents, const std::vector<QtForm*>& forms, Activity& activity)
-        : frameExtents_(frameExtents), forms_(forms), activity_(activity) {}
+    XEventWatcher(xcb_connection_t* connection, const HintAtoms& atoms,
+                  const std::vector<QtForm*>& forms, Activity& activity)
+        : connection_(connection), atoms_(atoms), forms_(forms), activity_(activity) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
     void toForm(std::uint32_t window, const std::function<void(QtForm&)>& what) const;
+    [[nodiscard]] bool isForm(std::uint32_t window) const;
+    // true where a report of a new value tells the toolkit nothing it has not read (see
+    // StateReports); else the read the toolkit makes for it is marked
+    bool stateAlreadyRead(std::uint32_t window, std::uint32_t atom, std::uint16_t sequence);
 
-    std::uint32_t frameExtents_;
+    xcb_connection_t* connection_;
+    HintAtoms atoms_;
     const std::vector<QtForm*>& forms_;
     Activity& activity_;
+    StateReports stateReports_;
 };
 
 // The forms engine on Qt 6 Widgets and X11. One pixel is one screen pixel: the

@@ -69,57 +69,56 @@ std::optional<RootPoint> rootOrigin(xcb_connection_t* connection, std::uint32_t 
 
 namespace {
 
-// The manager's window that holds `w`, a child of the root; `w` itself where nothing holds it.
-std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t w) {
-    for (;;) {
-        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-        if (!tree) return std::nullopt;
-        if (tree->parent == tree->root || tree->parent == XCB_NONE) return w;
-        w = tree->parent;
-    }
-}
-
 struct RootRect {
     RootPoint origin;
     int width = 0;
     int height = 0;
 };
 
-// The outer rectangles of two windows on the root, borders included, asked for together.
-std::optional<std::pair<RootRect, RootRect>> rootRects(xcb_connection_t* c, xcb_window_t a,
-                                                       xcb_window_t b) {
-    const auto aAsked = xcb_get_geometry(c, a);
-    const auto bAsked = xcb_get_geometry(c, b);
-    XcbPtr<xcb_get_geometry_reply_t> ga(xcb_get_geometry_reply(c, aAsked, nullptr));
-    XcbPtr<xcb_get_geometry_reply_t> gb(xcb_get_geometry_reply(c, bAsked, nullptr));
-    if (!ga || !gb) return std::nullopt;
-    const auto aAt = xcb_translate_coordinates(c, a, ga->root, 0, 0);
-    const auto bAt = xcb_translate_coordinates(c, b, gb->root, 0, 0);
-    XcbPtr<xcb_translate_coordinates_reply_t> oa(xcb_translate_coordinates_reply(c, aAt, nullptr));
-    XcbPtr<xcb_translate_coordinates_reply_t> ob(xcb_translate_coordinates_reply(c, bAt, nullptr));
-    if (!oa || !ob) return std::nullopt;
-    const auto rect = [](const xcb_get_geometry_reply_t& g,
-                         const xcb_translate_coordinates_reply_t& o) {
-        const int border = g.border_width;
-        return RootRect{
-            {o.dst_x - border, o.dst_y - border}, g.width + 2 * border, g.height + 2 * border};
-    };
-    return std::pair{rect(*ga, *oa), rect(*gb, *ob)};
+// A window's outer rectangle on the root, border included.
+RootRect rectOf(const xcb_get_geometry_reply_t& g, const xcb_translate_coordinates_reply_t& at) {
+    const int border = g.border_width;
+    return {{at.dst_x - border, at.dst_y - border}, g.width + 2 * border, g.height + 2 * border};
 }
 
-} // namespace
-
-FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
-    const auto top = topLevelOf(connection, window);
-    if (!top || *top == window) return {};
-    const auto rects = rootRects(connection, window, *top);
-    if (!rects) return {};
-    const auto& [inner, outer] = *rects;
+FrameExtents between(const RootRect& inner, const RootRect& outer) {
     const auto atLeastNone = [](int width) { return std::max(width, 0); };
     return {atLeastNone(inner.origin.x - outer.origin.x),
             atLeastNone(outer.origin.x + outer.width - inner.origin.x - inner.width),
             atLeastNone(inner.origin.y - outer.origin.y),
             atLeastNone(outer.origin.y + outer.height - inner.origin.y - inner.height)};
+}
+
+} // namespace
+
+// The frame is the manager's window that holds this one and is a child of the root. What holds
+// each candidate is asked together with both rectangles, so a frame one level up, as most
+// managers make it, is measured in the same round trip that finds it is the top one.
+FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
+    xcb_connection_t* c = connection;
+    XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) return {};
+    const xcb_window_t root = tree->root;
+    xcb_window_t top = tree->parent;
+    for (;;) {
+        const auto aboveAsked = xcb_query_tree(c, top);
+        const auto innerAsked = xcb_get_geometry(c, window);
+        const auto outerAsked = xcb_get_geometry(c, top);
+        const auto innerAtAsked = xcb_translate_coordinates(c, window, root, 0, 0);
+        const auto outerAtAsked = xcb_translate_coordinates(c, top, root, 0, 0);
+        XcbPtr<xcb_query_tree_reply_t> above(xcb_query_tree_reply(c, aboveAsked, nullptr));
+        XcbPtr<xcb_get_geometry_reply_t> inner(xcb_get_geometry_reply(c, innerAsked, nullptr));
+        XcbPtr<xcb_get_geometry_reply_t> outer(xcb_get_geometry_reply(c, outerAsked, nullptr));
+        XcbPtr<xcb_translate_coordinates_reply_t> innerAt(
+            xcb_translate_coordinates_reply(c, innerAtAsked, nullptr));
+        XcbPtr<xcb_translate_coordinates_reply_t> outerAt(
+            xcb_translate_coordinates_reply(c, outerAtAsked, nullptr));
+        if (!above || !inner || !outer || !innerAt || !outerAt) return {};
+        if (above->parent == root || above->parent == XCB_NONE)
+            return between(rectOf(*inner, *innerAt), rectOf(*outer, *outerAt));
+        top = above->parent;
+    }
 }
 
 Placement::Placement(xcb_connection_t* toolkit, XcbConnection own, std::uint32_t root,

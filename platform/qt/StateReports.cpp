@@ -1,0 +1,47 @@
+#include "platform/qt/StateReports.h"
+
+#include <algorithm>
+
+namespace platform::qt {
+
+namespace {
+
+// Whether the report was made before the server handled request `mark`: sequence numbers wrap
+// at 16 bits, and a report from more than half the range before is taken as made after
+// (kept), which at worst costs the toolkit one read.
+bool madeBefore(std::uint16_t report, std::uint16_t mark) {
+    const auto ahead = std::uint16_t(mark - report);
+    return ahead != 0 && ahead < 0x8000;
+}
+
+} // namespace
+
+bool StateReports::alreadyRead(std::uint32_t window, StateProperty property,
+                               std::uint16_t reportSequence) const {
+    const auto m = std::find_if(windows_.begin(), windows_.end(),
+                                [window](const Marks& w) { return w.window == window; });
+    if (m == windows_.end()) return false;
+    if (property == StateProperty::NetWmState)
+        return m->netRead && madeBefore(reportSequence, m->net);
+    return m->icccmRead && madeBefore(reportSequence, m->icccm);
+}
+
+void StateReports::readAfter(std::uint32_t window, StateProperty property, std::uint32_t marker) {
+    auto m = std::find_if(windows_.begin(), windows_.end(),
+                          [window](const Marks& w) { return w.window == window; });
+    if (m == windows_.end()) m = windows_.insert(windows_.end(), Marks{window});
+    // the read comes after the marking request, so a report made before that request is older
+    const auto mark = std::uint16_t(marker);
+    m->netRead = true;
+    m->net = mark;
+    if (property == StateProperty::IcccmState) {
+        m->icccmRead = true;
+        m->icccm = mark;
+    }
+}
+
+void StateReports::forget(std::uint32_t window) {
+    std::erase_if(windows_, [window](const Marks& w) { return w.window == window; });
+}
+
+} // namespace platform::qt
