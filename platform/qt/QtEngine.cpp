@@ -71,7 +71,7 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
         if (property->atom == atoms_.frameExtents)
             toForm(property->window, [](QtForm& form) { form.frameExtentsChanged(); });
         else if (property->state == XCB_PROPERTY_NEW_VALUE &&
-                 stateAlreadyRead(property->window, property->atom, property->sequence))
+                 stateReportNeedless(property->window, property->atom, property->sequence))
             return true;
     } else if (kind == XCB_DESTROY_NOTIFY) {
         const auto* destroyed = static_cast<xcb_destroy_notify_event_t*>(message);
@@ -84,14 +84,14 @@ bool XEventWatcher::nativeEventFilter(const QByteArray& type, void* message, qin
     return false;
 }
 
-bool XEventWatcher::stateAlreadyRead(std::uint32_t window, std::uint32_t atom,
+bool XEventWatcher::stateReportNeedless(std::uint32_t window, std::uint32_t atom,
                                      std::uint16_t sequence) {
     const std::optional<StateProperty> property =
         atom == atoms_.wmState       ? std::optional(StateProperty::NetWmState)
         : atom == atoms_.icccmState ? std::optional(StateProperty::IcccmState)
                                     : std::nullopt;
     if (!property || !isForm(window)) return false;
-    if (stateReports_.alreadyRead(window, *property, sequence)) return true;
+    if (stateReports_.needless(window, *property, sequence)) return true;
     // The toolkit sends its read once this event goes on: after this request, which costs the
     // server nothing and the program no round trip.
     stateReports_.readAfter(window, *property, xcb_no_operation(connection_).sequence);

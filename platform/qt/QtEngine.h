@@ -32,7 +32,7 @@ class XcbScreen;
 // manager reporting a frame changes a form's outer rectangle without any change of
 // its client area; another client destroying a form's window takes the form away; a client
 // message to a form's window (the compositor's reports of drawn frames) goes to the form; a
-// report of a form's state that the toolkit has already read goes no further.
+// report of a form's state that tells the toolkit nothing goes no further.
 class XEventWatcher final : public QAbstractNativeEventFilter {
 public:
     XEventWatcher(xcb_connection_t* connection, const HintAtoms& atoms,
@@ -43,9 +43,9 @@ public:
 private:
     void toForm(std::uint32_t window, const std::function<void(QtForm&)>& what) const;
     [[nodiscard]] bool isForm(std::uint32_t window) const;
-    // true where a report of a new value tells the toolkit nothing it has not read (see
-    // StateReports); else the read the toolkit makes for it is marked
-    bool stateAlreadyRead(std::uint32_t window, std::uint32_t atom, std::uint16_t sequence);
+    // true where the toolkit can go without a report of a new value (see StateReports); else
+    // the read the toolkit makes for it is marked
+    bool stateReportNeedless(std::uint32_t window, std::uint32_t atom, std::uint16_t sequence);
 
     xcb_connection_t* connection_;
     HintAtoms atoms_;

@@ -16,14 +16,14 @@ bool madeBefore(std::uint16_t report, std::uint16_t mark) {
 
 } // namespace
 
-bool StateReports::alreadyRead(std::uint32_t window, StateProperty property,
-                               std::uint16_t reportSequence) const {
+bool StateReports::needless(std::uint32_t window, StateProperty property,
+                            std::uint16_t reportSequence) const {
     const auto m = std::find_if(windows_.begin(), windows_.end(),
                                 [window](const Marks& w) { return w.window == window; });
-    if (m == windows_.end()) return false;
+    const bool takenIn = m != windows_.end() && m->icccmRead;
     if (property == StateProperty::NetWmState)
-        return m->netRead && madeBefore(reportSequence, m->net);
-    return m->icccmRead && madeBefore(reportSequence, m->icccm);
+        return !takenIn || (m->netRead && madeBefore(reportSequence, m->net));
+    return takenIn && madeBefore(reportSequence, m->icccm);
 }
 
 void StateReports::readAfter(std::uint32_t window, StateProperty property, std::uint32_t marker) {

@@ -10,20 +10,24 @@ enum class StateProperty { NetWmState, IcccmState };
 
 // The toolkit reads a window's _NET_WM_STATE from the server again for every report that it
 // changed, and WM_STATE and _NET_WM_STATE for every report about WM_STATE: a round trip each,
-// taken one after the other as the reports are handled. At the start they pile up (the
-// program sets the state, then the manager as it takes the window in, several times) and are
-// handled together once the event loop runs, just before the windows' first paints. A report
-// the server made before it answered an earlier read of the same property tells nothing that
-// read did not already see, and is dropped.
+// taken one after the other as the reports are handled. At the start they pile up (the program
+// sets the state, then the manager, several times, as it takes the window in) and are handled
+// together once the event loop runs, just before the windows' first paints. Two kinds of report
+// tell the toolkit nothing and are dropped:
+// - one the server made before it answered an earlier read of the same property;
+// - one of _NET_WM_STATE before the manager has taken the window in: until then only the
+//   program itself and the manager, as it takes the window in, write it, and the manager marks
+//   the window with WM_STATE once it has (every manager does: the placing waits on it too), whose
+//   report has the toolkit read both.
 //
 // Sequence numbers tell the order: a report carries the low 16 bits of the last request the
 // server had handled when it made it; a read is marked by a request sent just before the
 // toolkit's own.
 class StateReports {
 public:
-    // Whether the toolkit has read the property since the server made this report.
-    [[nodiscard]] bool alreadyRead(std::uint32_t window, StateProperty property,
-                                   std::uint16_t reportSequence) const;
+    // Whether the toolkit can go without this report of a new value (see above).
+    [[nodiscard]] bool needless(std::uint32_t window, StateProperty property,
+                                std::uint16_t reportSequence) const;
     // The toolkit reads now, after the request numbered `marker`: for a report about WM_STATE
     // both properties, for one about _NET_WM_STATE that one.
     void readAfter(std::uint32_t window, StateProperty property, std::uint32_t marker);
