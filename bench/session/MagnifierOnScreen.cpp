@@ -55,12 +55,32 @@ bool MagnifierOnScreen::matchesAt(const std::uint32_t* pixels, const Box& client
 bool MagnifierOnScreen::showsBlockBeyond(const Box& lensFrame) {
     const auto client = rootBox(c_, main_);
     const auto frame = outerBox(c_, mainFrame_);
-    if (!client || !frame || client->x < 0 || client->y < 0) return false;
-    const std::uint32_t* pixels = shm_.read(*client);
+    return client && frame && shows(lensFrame, *client, *frame);
+}
+
+bool MagnifierOnScreen::showsBlockBeyondLens() {
+    xcb_connection_t* c = c_.get();
+    const auto lensAsked = xcb_get_geometry(c, lensFrame_);
+    const auto clientAsked = xcb_get_geometry(c, main_);
+    const auto originAsked = xcb_translate_coordinates(c, main_, c_.root(), 0, 0);
+    const auto frameAsked = xcb_get_geometry(c, mainFrame_);
+    const Reply<xcb_get_geometry_reply_t> lens(xcb_get_geometry_reply(c, lensAsked, nullptr));
+    const Reply<xcb_get_geometry_reply_t> client(xcb_get_geometry_reply(c, clientAsked, nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, originAsked, nullptr));
+    const Reply<xcb_get_geometry_reply_t> frame(xcb_get_geometry_reply(c, frameAsked, nullptr));
+    if (!lens || !client || !origin || !frame) return false;
+    return shows(outerBoxOf(*lens), Box{origin->dst_x, origin->dst_y, client->width, client->height},
+                 outerBoxOf(*frame));
+}
+
+bool MagnifierOnScreen::shows(const Box& lensFrame, const Box& client, const Box& frame) {
+    if (client.x < 0 || client.y < 0) return false;
+    const std::uint32_t* pixels = shm_.read(client);
     if (!pixels) return false;
-    if (viewTop_) return matchesAt(pixels, *client, *frame, lensFrame, *viewTop_);
+    if (viewTop_) return matchesAt(pixels, client, frame, lensFrame, *viewTop_);
     for (int top = 0; top <= kLongestMenuBar; ++top)
-        if (matchesAt(pixels, *client, *frame, lensFrame, top)) {
+        if (matchesAt(pixels, client, frame, lensFrame, top)) {
             viewTop_ = top;
             return true;
         }

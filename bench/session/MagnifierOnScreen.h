@@ -25,8 +25,12 @@ public:
     // True when the view on the screen shows, doubled, the root block that starts just
     // beyond the lower-right corner of `lensFrame`.
     bool showsBlockBeyond(const Box& lensFrame);
+    // The same for the lens frame where it is now, read with the main window's place in one
+    // round trip: a poll of the magnifier costs the server no more than one of a bare window.
+    bool showsBlockBeyondLens();
 
 private:
+    bool shows(const Box& lensFrame, const Box& client, const Box& frame);
     [[nodiscard]] bool matchesAt(const std::uint32_t* pixels, const Box& client, const Box& frame,
                                  const Box& lensFrame, int top) const;
 

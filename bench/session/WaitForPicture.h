@@ -13,8 +13,7 @@ inline void waitForFirstPicture(MagnifierOnScreen& screen) {
     const auto shown = pollUntil(
         [&] {
             if (!screen.locate()) return false;
-            const auto lens = screen.lensFrame();
-            return lens && screen.showsBlockBeyond(*lens);
+            return screen.showsBlockBeyondLens();
         },
         30s, 1ms);
     if (!shown) throw std::runtime_error("the magnifier never showed its picture");

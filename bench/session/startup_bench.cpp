@@ -51,8 +51,7 @@ Start magnifier(const bench::Connection& c, const std::string& program) {
             if (s.mappedMs == 0 && screen.mainSeen()) s.mappedMs = since();
             if (s.lensMs == 0 && screen.lensSeen()) s.lensMs = since();
             if (!located) return false;
-            const auto lens = screen.lensFrame();
-            return lens && screen.showsBlockBeyond(*lens);
+            return screen.showsBlockBeyondLens();
         },
         kPatience, kPause);
     if (!shown) throw std::runtime_error("the magnifier never showed its picture");

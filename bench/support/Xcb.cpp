@@ -61,20 +61,25 @@ bool viewable(const Connection& c, xcb_window_t window) {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+Box outerBoxOf(const xcb_get_geometry_reply_t& g) {
+    return Box{g.x, g.y, g.width + 2 * g.border_width, g.height + 2 * g.border_width};
+}
+
 std::optional<Box> outerBox(const Connection& c, xcb_window_t window) {
     const Reply<xcb_get_geometry_reply_t> g(
         xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), window), nullptr));
     if (!g) return std::nullopt;
-    return Box{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+    return outerBoxOf(*g);
 }
 
 std::optional<Box> rootBox(const Connection& c, xcb_window_t window) {
-    const Reply<xcb_get_geometry_reply_t> g(
-        xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), window), nullptr));
-    if (!g) return std::nullopt;
-    const Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-        c.get(), xcb_translate_coordinates(c.get(), window, c.root(), 0, 0), nullptr));
-    if (!t) return std::nullopt;
+    // asked together: one round trip, as short a look as the server allows
+    const auto geometryAsked = xcb_get_geometry(c.get(), window);
+    const auto originAsked = xcb_translate_coordinates(c.get(), window, c.root(), 0, 0);
+    const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c.get(), geometryAsked, nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> t(
+        xcb_translate_coordinates_reply(c.get(), originAsked, nullptr));
+    if (!g || !t) return std::nullopt;
     return Box{t->dst_x, t->dst_y, g->width, g->height};
 }
 

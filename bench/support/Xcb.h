@@ -55,6 +55,8 @@ struct Box {
 [[nodiscard]] bool viewable(const Connection& c, xcb_window_t window);
 // The window's outer rectangle (border included) in its parent's coordinates.
 [[nodiscard]] std::optional<Box> outerBox(const Connection& c, xcb_window_t window);
+// The same from the answer to a geometry request already made.
+[[nodiscard]] Box outerBoxOf(const xcb_get_geometry_reply_t& geometry);
 // Where the window's inside starts on the root.
 [[nodiscard]] std::optional<Box> rootBox(const Connection& c, xcb_window_t window);
 // The child of the root that holds `window`: the window manager's frame.
