@@ -90,7 +90,7 @@ bool XEventWatcher::stateReportNeedless(std::uint32_t window, std::uint32_t atom
         atom == atoms_.wmState       ? std::optional(StateProperty::NetWmState)
         : atom == atoms_.icccmState ? std::optional(StateProperty::IcccmState)
                                     : std::nullopt;
-    if (!property || !isForm(window)) return false;
+    if (!property || !formOf(window)) return false;
     if (stateReports_.needless(window, *property, sequence)) return true;
     // The toolkit sends its read once this event goes on: after this request, which costs the
     // server nothing and the program no round trip.
@@ -98,21 +98,17 @@ bool XEventWatcher::stateReportNeedless(std::uint32_t window, std::uint32_t atom
     return false;
 }
 
-bool XEventWatcher::isForm(std::uint32_t window) const {
-    return std::any_of(forms_.begin(), forms_.end(), [window](QtForm* form) {
-        return form->hasWindow() && form->window().internalWinId() == window;
-    });
+QtForm* XEventWatcher::formOf(std::uint32_t window) const {
+    for (QtForm* form : forms_) // one not built yet has no window an event can be about
+        if (form->hasWindow() && form->window().internalWinId() == window) return form;
+    return nullptr;
 }
 
 // Queued, so Qt has taken in the event itself before the form looks.
 void XEventWatcher::toForm(std::uint32_t window, const std::function<void(QtForm&)>& what) const {
-    for (QtForm* form : forms_) {
-        if (!form->hasWindow()) continue; // not built yet: no event can be about it
-        QMainWindow& w = form->window();
-        if (w.internalWinId() == window)
-            QMetaObject::invokeMethod(
-                &w, [form, what] { what(*form); }, Qt::QueuedConnection);
-    }
+    if (QtForm* form = formOf(window))
+        QMetaObject::invokeMethod(
+            &form->window(), [form, what] { what(*form); }, Qt::QueuedConnection);
 }
 
 QtEngine::QtEngine(int& argc, char** argv)

@@ -42,7 +42,7 @@ public:
 
 private:
     void toForm(std::uint32_t window, const std::function<void(QtForm&)>& what) const;
-    [[nodiscard]] bool isForm(std::uint32_t window) const;
+    [[nodiscard]] QtForm* formOf(std::uint32_t window) const; // none where no form's
     // true where the toolkit can go without a report of a new value (see StateReports); else
     // the read the toolkit makes for it is marked
     bool stateReportNeedless(std::uint32_t window, std::uint32_t atom, std::uint16_t sequence);
