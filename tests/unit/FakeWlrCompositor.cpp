@@ -134,10 +134,7 @@ struct Compositor::Server {
 
 Compositor::Compositor(std::vector<Output> outputs, bool offersCopies)
     : outputs_(std::move(outputs)), gone_(outputs_.size(), false) {
-    char dir[] = "/tmp/quorvel-fake-wl.XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("no folder for the socket");
-    runtime_ = dir;
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     display_ = wl_display_create();
     const char* socket = wl_display_add_socket_auto(display_);
     if (!socket) throw std::runtime_error("no socket for the fake compositor");
@@ -168,7 +165,6 @@ Compositor::~Compositor() {
     thread_.join();
     wl_display_destroy_clients(display_);
     wl_display_destroy(display_);
-    std::filesystem::remove_all(runtime_);
 }
 
 void Compositor::onServer(std::function<void()> act) {

@@ -7,6 +7,8 @@
 
 #include "platform/Pixels.h"
 
+#include "harness/TempDir.h"
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -57,7 +59,7 @@ public:
 
 private:
     void onServer(std::function<void()> act); // runs `act` on the compositor's thread
-    std::filesystem::path runtime_;
+    quorvel::e2e::TempDir runtime_{"quorvel-fake-wl"}; // the socket's, removed last
     wl_display* display_ = nullptr;
     std::vector<Output> outputs_; // never resized: the outputs' resources point into it
     std::vector<bool> gone_;       // on the compositor's thread only

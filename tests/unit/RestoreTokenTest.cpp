@@ -1,5 +1,7 @@
 #include "platform/qt/wayland/RestoreToken.h"
 
+#include "harness/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,18 +19,13 @@ constexpr const char* kToken = "be9ca153-f3a1-4f17-81e9-d2628633ce62";
 
 class StoredToken : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/quorvel-token.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& text) {
         fs::create_directories(file().parent_path());
         std::ofstream(file()) << text;
     }
     [[nodiscard]] fs::path file() const { return dir / "quorvel" / "restore-token"; }
-    fs::path dir;
+    quorvel::e2e::TempDir home{"quorvel-token"};
+    const fs::path& dir = home.path();
 };
 
 } // namespace

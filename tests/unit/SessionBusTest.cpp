@@ -1,5 +1,7 @@
 #include "platform/qt/SessionBus.h"
 
+#include "harness/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -24,9 +26,6 @@ using platform::qt::SessionBusPlaces;
 class Places : public testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/session-bus-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root_ = name;
         for (const char* d : {"runtime", "bare-runtime", "launcher", "not-runnable", "empty"})
             fs::create_directory(root_ / d);
         listen(root_ / "runtime" / "bus");
@@ -36,7 +35,6 @@ protected:
     }
     void TearDown() override {
         if (socket_ >= 0) ::close(socket_);
-        fs::remove_all(root_);
     }
     [[nodiscard]] std::string at(const char* name) const { return (root_ / name).string(); }
 
@@ -55,7 +53,8 @@ private:
         fs::permissions(path, perms);
     }
 
-    fs::path root_;
+    quorvel::e2e::TempDir home_{"quorvel-session-bus"};
+    const fs::path& root_ = home_.path();
     int socket_ = -1;
 };
 

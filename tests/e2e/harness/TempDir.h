@@ -4,10 +4,11 @@
 
 namespace quorvel::e2e {
 
-// A fresh directory under the system temp dir, removed with everything in it.
+// A fresh directory under the system temp dir, named after `prefix`, removed with everything
+// in it. The unit tests use it too.
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(const char* prefix = "quorvel-e2e");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
