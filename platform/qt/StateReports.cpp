@@ -14,22 +14,27 @@ bool madeBefore(std::uint16_t report, std::uint16_t mark) {
     return ahead != 0 && ahead < 0x8000;
 }
 
+// The marks of a window in the list; none where it was never read.
+template <typename List> auto* marksIn(List& windows, std::uint32_t window) {
+    const auto m = std::find_if(windows.begin(), windows.end(),
+                                [window](const auto& w) { return w.window == window; });
+    return m == windows.end() ? nullptr : &*m;
+}
+
 } // namespace
 
 bool StateReports::needless(std::uint32_t window, StateProperty property,
                             std::uint16_t reportSequence) const {
-    const auto m = std::find_if(windows_.begin(), windows_.end(),
-                                [window](const Marks& w) { return w.window == window; });
-    const bool takenIn = m != windows_.end() && m->icccmRead;
+    const Marks* m = marksIn(windows_, window);
+    const bool takenIn = m && m->icccmRead;
     if (property == StateProperty::NetWmState)
         return !takenIn || (m->netRead && madeBefore(reportSequence, m->net));
     return takenIn && madeBefore(reportSequence, m->icccm);
 }
 
 void StateReports::readAfter(std::uint32_t window, StateProperty property, std::uint32_t marker) {
-    auto m = std::find_if(windows_.begin(), windows_.end(),
-                          [window](const Marks& w) { return w.window == window; });
-    if (m == windows_.end()) m = windows_.insert(windows_.end(), Marks{window});
+    Marks* m = marksIn(windows_, window);
+    if (!m) m = &windows_.emplace_back(Marks{window});
     // the read comes after the marking request, so a report made before that request is older
     const auto mark = std::uint16_t(marker);
     m->netRead = true;

@@ -94,8 +94,7 @@ FrameExtents between(const RootRect& inner, const RootRect& outer) {
 // The frame is the manager's window that holds this one and is a child of the root. What holds
 // each candidate is asked together with both rectangles, so a frame one level up, as most
 // managers make it, is measured in the same round trip that finds it is the top one.
-FrameExtents drawnFrame(xcb_connection_t* connection, std::uint32_t window) {
-    xcb_connection_t* c = connection;
+FrameExtents drawnFrame(xcb_connection_t* c, std::uint32_t window) {
     XcbPtr<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
     if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) return {};
