@@ -70,8 +70,7 @@ bool MagnifierOnScreen::showsBlockBeyondLens() {
         xcb_translate_coordinates_reply(c, originAsked, nullptr));
     const Reply<xcb_get_geometry_reply_t> frame(xcb_get_geometry_reply(c, frameAsked, nullptr));
     if (!lens || !client || !origin || !frame) return false;
-    return shows(outerBoxOf(*lens), Box{origin->dst_x, origin->dst_y, client->width, client->height},
-                 outerBoxOf(*frame));
+    return shows(outerBoxOf(*lens), rootBoxOf(*client, *origin), outerBoxOf(*frame));
 }
 
 bool MagnifierOnScreen::shows(const Box& lensFrame, const Box& client, const Box& frame) {

@@ -80,7 +80,12 @@ std::optional<Box> rootBox(const Connection& c, xcb_window_t window) {
     const Reply<xcb_translate_coordinates_reply_t> t(
         xcb_translate_coordinates_reply(c.get(), originAsked, nullptr));
     if (!g || !t) return std::nullopt;
-    return Box{t->dst_x, t->dst_y, g->width, g->height};
+    return rootBoxOf(*g, *t);
+}
+
+Box rootBoxOf(const xcb_get_geometry_reply_t& geometry,
+              const xcb_translate_coordinates_reply_t& origin) {
+    return Box{origin.dst_x, origin.dst_y, geometry.width, geometry.height};
 }
 
 std::optional<xcb_window_t> frameOf(const Connection& c, xcb_window_t window) {

@@ -59,6 +59,9 @@ struct Box {
 [[nodiscard]] Box outerBoxOf(const xcb_get_geometry_reply_t& geometry);
 // Where the window's inside starts on the root.
 [[nodiscard]] std::optional<Box> rootBox(const Connection& c, xcb_window_t window);
+// The same from the answers to a geometry request and a translation to the root already made.
+[[nodiscard]] Box rootBoxOf(const xcb_get_geometry_reply_t& geometry,
+                            const xcb_translate_coordinates_reply_t& origin);
 // The child of the root that holds `window`: the window manager's frame.
 [[nodiscard]] std::optional<xcb_window_t> frameOf(const Connection& c, xcb_window_t window);
 
